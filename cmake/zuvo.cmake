@@ -1,0 +1,38 @@
+# One library per subsystem folder: every .cpp below the folder except its tests/.
+function(zuvo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/tools/")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${ZUVO_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# The unit tests of a folder: every .cpp in its tests/ directory, one executable.
+function(zuvo_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${ZUVO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zuvo_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZUVO_DIST_DIR="${ZUVO_DIST_DIR}"
+    ZUVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZUVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# Copy a data file into the program folder.
+function(zuvo_dist_file src)
+  get_filename_component(fname ${src} NAME)
+  add_custom_command(OUTPUT ${ZUVO_DIST_DIR}/${fname}
+    COMMAND ${CMAKE_COMMAND} -E copy ${src} ${ZUVO_DIST_DIR}/${fname}
+    DEPENDS ${src})
+  string(MAKE_C_IDENTIFIER "dist_${fname}" tgt)
+  add_custom_target(${tgt} ALL DEPENDS ${ZUVO_DIST_DIR}/${fname})
+endfunction()

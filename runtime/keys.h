@@ -1,0 +1,132 @@
+// Key codes, physical keys, the terminal byte decoder and key bindings.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// The editor's 16-bit command codes. A plain character is its own code.
+namespace key {
+constexpr int Tab = 0x09;
+constexpr int Enter = 0x0D;
+constexpr int Esc = 0x1B;
+constexpr int Up = 0x105;
+constexpr int Down = 0x106;
+constexpr int Left = 0x107;
+constexpr int Right = 0x108;
+constexpr int WordLeft = 0x109;
+constexpr int WordRight = 0x10A;
+constexpr int Home = 0x10B;
+constexpr int End = 0x10C;
+constexpr int InsertToggle = 0x10D;
+constexpr int DeleteLine = 0x10E;
+constexpr int DeleteWord = 0x10F;
+constexpr int DeleteToLineEnd = 0x110;
+constexpr int PgUp = 0x111;
+constexpr int PgDn = 0x112;
+constexpr int CtrlPgUp = 0x113;
+constexpr int CtrlPgDn = 0x114;
+constexpr int IndentToggle = 0x115;
+constexpr int CtrlF2 = 0x116;
+constexpr int TextModeToggle = 0x117;
+constexpr int Backspace = 0x11B;
+constexpr int Del = 0x11C;
+constexpr int CtrlF3 = 0x121;
+constexpr int CtrlKCtrlM = 0x129;
+constexpr int F3 = 0x13E;
+constexpr int F2 = 0x141;
+constexpr int F1 = 0x150;
+constexpr int ShiftF1 = 0x151;
+constexpr int F10 = 0x155;
+}  // namespace key
+
+// A physical key: 0..255 is a byte as typed (a CP437 character or a control
+// character), values from kNamedKeyBase up are keys without a character.
+using KeyToken = int;
+constexpr KeyToken kNamedKeyBase = 0x1000;
+
+namespace phys {
+constexpr KeyToken Up = kNamedKeyBase + 1;
+constexpr KeyToken Down = kNamedKeyBase + 2;
+constexpr KeyToken Left = kNamedKeyBase + 3;
+constexpr KeyToken Right = kNamedKeyBase + 4;
+constexpr KeyToken Home = kNamedKeyBase + 5;
+constexpr KeyToken End = kNamedKeyBase + 6;
+constexpr KeyToken PgUp = kNamedKeyBase + 7;
+constexpr KeyToken PgDn = kNamedKeyBase + 8;
+constexpr KeyToken Ins = kNamedKeyBase + 9;
+constexpr KeyToken Del = kNamedKeyBase + 10;
+constexpr KeyToken Backspace = kNamedKeyBase + 11;  // 0x7F, or 0x08 sent as such
+// Function keys F1..F24: FKeyBase + n.
+constexpr KeyToken FKeyBase = kNamedKeyBase + 0x20;
+constexpr KeyToken F(int n) { return FKeyBase + n; }
+// Modifiers added to a named key.
+constexpr KeyToken ShiftMod = 0x100;
+constexpr KeyToken CtrlMod = 0x200;
+constexpr KeyToken AltMod = 0x400;
+}  // namespace phys
+
+constexpr KeyToken ctrl_key(char letter) { return (letter & 0x1F); }
+
+// Names used by keyboard layout files and tests: "Up", "F10", "Shift-F1",
+// "Ctrl-PgUp", "^K", "Enter", "Esc", "Tab", "Space", or one character.
+std::optional<KeyToken> key_token_from_name(std::string_view name);
+std::string key_token_name(KeyToken token);
+
+// Turns the bytes a terminal sends into physical keys. Esc that is not
+// followed by more bytes before the caller's timeout is the Esc key.
+class KeyDecoder {
+public:
+    void feed(std::uint8_t byte);
+    // The input paused: whatever is pending is taken as typed.
+    void end_of_burst();
+    bool pending() const { return !buffer_.empty(); }
+    std::optional<KeyToken> take();
+
+private:
+    void decode(bool final_flush);
+    std::string buffer_;
+    std::deque<KeyToken> ready_;
+};
+
+// Which keys give which codes. A sequence is one key or two keys
+// (WordStar's Ctrl-K Ctrl-D); the second key of a pair is matched
+// ignoring case and the Ctrl modifier (Ctrl-K D equals Ctrl-K Ctrl-D).
+class KeyBindings {
+public:
+    static KeyBindings wordstar();
+    void bind(const std::vector<KeyToken>& sequence, int code);
+    void clear() { single_.clear(); pairs_.clear(); prefixes_.clear(); }
+    bool is_prefix(KeyToken first) const { return prefixes_.count(first) > 0; }
+    std::optional<int> single(KeyToken token) const;
+    std::optional<int> pair(KeyToken first, KeyToken second) const;
+    // All bindings, for listing them.
+    std::vector<std::pair<std::vector<KeyToken>, int>> all() const;
+
+private:
+    static KeyToken normalise_second(KeyToken t);
+    std::map<KeyToken, int> single_;
+    std::map<std::pair<KeyToken, KeyToken>, int> pairs_;
+    std::map<KeyToken, int> prefixes_;
+};
+
+// Applies bindings to a stream of physical keys.
+class KeyTranslator {
+public:
+    // Gives the code a key completes, or nothing (a prefix, or a key
+    // with no code).
+    std::optional<int> feed(KeyToken token, const KeyBindings& bindings);
+    bool in_sequence() const { return prefix_.has_value(); }
+    void reset() { prefix_.reset(); }
+
+private:
+    std::optional<KeyToken> prefix_;
+};
+
+}  // namespace rt

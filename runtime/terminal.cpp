@@ -1,0 +1,313 @@
+#include "runtime/terminal.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncurses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <cwchar>
+
+#include "runtime/cp437.h"
+#include "runtime/error.h"
+
+namespace rt {
+namespace {
+
+constexpr int kEscapeWaitMs = 25;
+
+// What a signal handler needs to put the terminal back by itself.
+struct Restore {
+    bool active = false;
+    termios saved{};
+    char sequence[256] = {};
+    std::size_t length = 0;
+};
+Restore g_restore;
+int g_wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_resized = 0;
+
+void restore_from_signal() {
+    if (!g_restore.active) return;
+    if (g_restore.length) {
+        ssize_t ignored = ::write(STDOUT_FILENO, g_restore.sequence, g_restore.length);
+        (void)ignored;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
+}
+
+void on_terminate_signal(int sig) {
+    restore_from_signal();
+    ::_exit(128 + sig);
+}
+
+void on_fatal_signal(int sig) {
+    restore_from_signal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void on_winch(int) {
+    g_resized = 1;
+    if (g_wake_pipe[1] >= 0) {
+        char b = 1;
+        ssize_t ignored = ::write(g_wake_pipe[1], &b, 1);
+        (void)ignored;
+    }
+}
+
+void append_cap(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    if (!s || s == reinterpret_cast<char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (g_restore.length + n >= sizeof g_restore.sequence) return;
+    std::memcpy(g_restore.sequence + g_restore.length, s, n);
+    g_restore.length += n;
+}
+
+void ensure_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* cs = nl_langinfo(CODESET);
+    if (cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0)) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
+// PC colour numbers (blue = 1, red = 4) to curses colour numbers.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalBackend : public Backend {
+public:
+    bool open(std::string& problem) {
+        if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+            problem = "This program must run in a terminal.";
+            return false;
+        }
+        ::tcgetattr(STDIN_FILENO, &g_restore.saved);
+        ensure_utf8_locale();
+        ::setenv("ESCDELAY", "25", 0);
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (!screen_) {
+            problem = "This terminal is not known (check TERM).";
+            return false;
+        }
+        set_term(screen_);
+        if (LINES < kScreenRows || COLS < kScreenCols) {
+            endwin();
+            delscreen(screen_);
+            screen_ = nullptr;
+            problem = "The terminal must be at least 80 columns wide and 25 rows high.";
+            return false;
+        }
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, FALSE);
+        intrflush(stdscr, FALSE);
+        termios t{};
+        ::tcgetattr(STDIN_FILENO, &t);
+        t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR));
+        t.c_lflag &= static_cast<tcflag_t>(~(ISIG | ICANON | ECHO | IEXTEN));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        init_colours();
+        curs_set(0);
+
+        g_restore.length = 0;
+        append_cap("sgr0");
+        append_cap("cnorm");
+        append_cap("rmcup");
+        g_restore.active = true;
+        if (::pipe(g_wake_pipe) == 0) {
+            ::fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
+            ::fcntl(g_wake_pipe[1], F_SETFL, O_NONBLOCK);
+        }
+        struct sigaction sa {};
+        sa.sa_handler = on_terminate_signal;
+        ::sigaction(SIGTERM, &sa, nullptr);
+        ::sigaction(SIGHUP, &sa, nullptr);
+        ::sigaction(SIGQUIT, &sa, nullptr);
+        sa.sa_handler = on_fatal_signal;
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(SIGSEGV, &sa, nullptr);
+        ::sigaction(SIGABRT, &sa, nullptr);
+        ::sigaction(SIGBUS, &sa, nullptr);
+        ::sigaction(SIGFPE, &sa, nullptr);
+        sa.sa_handler = on_winch;
+        sa.sa_flags = 0;
+        ::sigaction(SIGWINCH, &sa, nullptr);
+        rows_ = LINES;
+        cols_ = COLS;
+        full_redraw_ = true;
+        return true;
+    }
+
+    ~TerminalBackend() override { shutdown(); }
+
+    void shutdown() override {
+        if (!screen_) return;
+        curs_set(1);
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
+        g_restore.active = false;
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGWINCH})
+            ::sigaction(sig, &sa, nullptr);
+        for (int& fd : g_wake_pipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+
+    std::pair<int, int> size() const override { return {rows_, cols_}; }
+
+    void present(const ScreenImage& image) override {
+        last_ = image;
+        draw();
+    }
+
+    std::optional<KeyToken> next_key(bool block) override {
+        for (;;) {
+            if (auto t = decoder_.take()) {
+                if (too_small()) continue;  // keys are dropped until it is large enough
+                return t;
+            }
+            if (g_resized) handle_resize();
+            int timeout = decoder_.pending() ? kEscapeWaitMs : (block ? -1 : 0);
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+            int n = ::poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, timeout);
+            if (n < 0) continue;  // interrupted by a signal
+            if (n == 0) {
+                if (decoder_.pending()) {
+                    decoder_.end_of_burst();
+                    continue;
+                }
+                return std::nullopt;
+            }
+            if (g_wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
+                char buf[64];
+                while (::read(g_wake_pipe[0], buf, sizeof buf) > 0) {
+                }
+            }
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                unsigned char buf[256];
+                ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+                if (got <= 0) {
+                    // The terminal went away.
+                    shutdown();
+                    exit_program(129);
+                }
+                for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i]);
+            }
+        }
+    }
+
+private:
+    bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+
+    void handle_resize() {
+        g_resized = 0;
+        winsize ws{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            resizeterm(ws.ws_row, ws.ws_col);
+            rows_ = ws.ws_row;
+            cols_ = ws.ws_col;
+        }
+        full_redraw_ = true;
+        draw();
+    }
+
+    void init_colours() {
+        colour_ = has_colors();
+        if (!colour_) return;
+        start_color();
+        wide_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < (wide_ ? 16 : 8); ++fg) {
+                short f = static_cast<short>(kPcToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+                init_pair(pair_of(fg, bg), f, kPcToCurses[bg]);
+            }
+    }
+
+    short pair_of(int fg, int bg) const {
+        return static_cast<short>(wide_ ? bg * 16 + fg + 1 : bg * 8 + (fg & 7) + 1);
+    }
+
+    void put_cell(int row, int col, const Cell& c) {
+        wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+        if (colour_) {
+            pair = pair_of(fg, bg);
+            if (!wide_ && fg >= 8) a |= A_BOLD;
+        } else {
+            if (fg >= 8) a |= A_BOLD;
+            if (bg != 0) a |= A_REVERSE;
+        }
+        if (c.attr & 0x80) a |= A_BLINK;
+        cchar_t cc;
+        setcchar(&cc, wc, a, pair, nullptr);
+        mvadd_wch(row, col, &cc);
+    }
+
+    void draw() {
+        if (!screen_) return;
+        if (too_small()) {
+            erase();
+            const char* msg = "Please enlarge the terminal to 80x25.";
+            mvaddnstr(0, 0, msg, cols_);
+            curs_set(0);
+            refresh();
+            full_redraw_ = true;
+            return;
+        }
+        if (full_redraw_) {
+            erase();
+            clearok(stdscr, TRUE);
+        }
+        for (int r = 0; r < kScreenRows; ++r)
+            for (int c = 0; c < kScreenCols; ++c)
+                if (full_redraw_ || !(shown_.cells[r][c] == last_.cells[r][c])) put_cell(r, c, last_.cells[r][c]);
+        shown_ = last_;
+        full_redraw_ = false;
+        if (last_.cursor_on) {
+            move(last_.cursor_row, last_.cursor_col);
+            curs_set(1);
+        } else {
+            curs_set(0);
+        }
+        refresh();
+    }
+
+    SCREEN* screen_ = nullptr;
+    KeyDecoder decoder_;
+    ScreenImage last_{};
+    ScreenImage shown_{};
+    bool full_redraw_ = true;
+    bool colour_ = false;
+    bool wide_ = false;
+    int rows_ = 0, cols_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> open_terminal(std::string& problem) {
+    auto t = std::make_unique<TerminalBackend>();
+    if (!t->open(problem)) return nullptr;
+    return t;
+}
+
+}  // namespace rt
