@@ -1,0 +1,215 @@
+#include "toolkit/windows/named_windows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/error.h"
+#include "runtime/windows.h"
+
+namespace tk {
+namespace {
+
+struct Definition {
+    Symbol name;
+    int number = 0;
+    Symbol colour_set;
+    int width = 0, height = 0;
+    std::string border;
+    std::string title;
+    int title_pos = 0;
+};
+
+struct Position {
+    Symbol name;
+    int col = 0, row = 0;
+};
+
+struct ColourEntry {
+    Symbol colour_set;
+    WindowColors colors;
+};
+
+struct Store {
+    std::vector<Definition> definitions;
+    std::vector<Position> positions;  // oldest first
+    std::vector<ColourEntry> colours;
+    int count = 0;  // highest number handed out
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+Definition* definition(const Symbol& name) {
+    for (auto& d : store().definitions)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+const Position* oldest_position(const Symbol& name) {
+    for (const auto& p : store().positions)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+int take_window_number() {
+    Store& s = store();
+    int n = s.count + 1;
+    while (n == kChooserWindow || n == kChooserSampleWindow) ++n;
+    if (n > 127) rt::raise(1205);
+    s.count = n;
+    return n;
+}
+
+// Runs f with the window of the name selected, then selects the window that
+// was current before. Fails when the name is not defined or, if it must be,
+// not open.
+template <class F>
+bool inside(const Symbol& name, bool must_be_open, F&& f) {
+    int previous = rt::current_window();
+    const Definition* d = definition(name);
+    if (!d) return false;
+    int number = d->number;
+    if (must_be_open && !rt::window_exists(number)) return false;
+    rt::select_window(number);
+    f();
+    rt::select_window(previous);
+    return true;
+}
+
+}  // namespace
+
+void set_window_colors(const Symbol& colour_set, int screen_attr, int frame_attr) {
+    auto& c = store().colours;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const ColourEntry& e) { return e.colour_set == colour_set; }),
+            c.end());
+    c.push_back({colour_set, {screen_attr, frame_attr}});
+}
+
+std::optional<WindowColors> get_window_colors(const Symbol& colour_set) {
+    for (const auto& e : store().colours)
+        if (e.colour_set == colour_set) return e.colors;
+    return std::nullopt;
+}
+
+void define_window(const Symbol& name, int width, int height, std::string_view border_chars,
+                   std::string_view title, int title_pos, const Symbol& colour_set) {
+    auto& defs = store().definitions;
+    auto old = std::find_if(defs.begin(), defs.end(), [&](const Definition& d) { return d.name == name; });
+    int number = 0;
+    if (old != defs.end()) {
+        number = old->number;
+        defs.erase(old);
+    } else {
+        number = take_window_number();
+    }
+    defs.push_back({name, number, colour_set, width, height, std::string(border_chars), std::string(title),
+                    title_pos});
+}
+
+bool set_window_size(const Symbol& name, int width, int height) {
+    Definition* d = definition(name);
+    if (!d) return false;
+    d->width = width;
+    d->height = height;
+    return true;
+}
+
+std::optional<WindowSize> window_size(const Symbol& name) {
+    const Definition* d = definition(name);
+    if (!d) return std::nullopt;
+    return WindowSize{d->width, d->height};
+}
+
+std::optional<int> window_number(const Symbol& name) {
+    const Definition* d = definition(name);
+    if (!d) return std::nullopt;
+    return d->number;
+}
+
+bool open_window(const Symbol& name, int col, int row) {
+    const Definition* d = definition(name);
+    if (!d) return false;
+    auto colours = get_window_colors(d->colour_set);
+    if (!colours) return false;
+    rt::make_window(d->number, colours->screen, colours->frame, d->title, row, col, d->height, d->width, true,
+                    d->title_pos, d->border);
+    store().positions.push_back({name, col, row});
+    return true;
+}
+
+bool close_window(const Symbol& name) {
+    const Definition* d = definition(name);
+    if (!d) return false;
+    rt::remove_window(d->number, true);
+    auto& p = store().positions;
+    auto it = std::find_if(p.begin(), p.end(), [&](const Position& e) { return e.name == name; });
+    if (it == p.end()) return false;
+    p.erase(it);
+    return true;
+}
+
+bool activate_window(const Symbol& name) {
+    const Definition* d = definition(name);
+    if (!d || !rt::window_exists(d->number)) return false;
+    rt::select_window(d->number);
+    return true;
+}
+
+std::optional<Symbol> current_window_name() {
+    int number = rt::current_window();
+    for (const auto& d : store().definitions)
+        if (d.number == number) return d.name;
+    return std::nullopt;
+}
+
+bool refresh_window(const Symbol& name) {
+    int previous = rt::current_window();
+    const Definition* d = definition(name);
+    if (!d || !rt::window_exists(d->number)) return false;
+    auto colours = get_window_colors(d->colour_set);
+    if (!colours) return false;
+    Definition def = *d;
+    rt::select_window(def.number);
+    const Position* pos = oldest_position(name);
+    if (!pos) return false;
+    rt::move_window(pos->row, pos->col, def.height, def.width);
+    rt::set_window_attribute(colours->screen);
+    rt::set_frame_attribute(colours->frame);
+    rt::select_window(previous);
+    return true;
+}
+
+bool clear_window(const Symbol& name) {
+    return inside(name, true, [] { rt::clear_window(); });
+}
+
+bool write_in_window(const Symbol& name, int col, int row, std::string_view text) {
+    return inside(name, true, [&] {
+        rt::set_cursor(row, col);
+        rt::write_text(text);
+    });
+}
+
+bool set_field_attribute_in_window(const Symbol& name, int row, int col, int length, int attr) {
+    return inside(name, true, [&] { rt::set_field_attribute(row, col, length, attr); });
+}
+
+bool remove_window_frame(const Symbol& name) {
+    return inside(name, false, [] { rt::remove_frame(); });
+}
+
+std::optional<WindowOffset> window_offset(const Symbol& name, int col, int row) {
+    const Position* pos = oldest_position(name);
+    if (!pos) return std::nullopt;
+    const Definition* d = definition(name);
+    if (!d) return std::nullopt;
+    WindowOffset o{pos->col - col, pos->row - row};
+    if (o.dcol < 0 || o.dcol > d->width || o.drow < 0 || o.drow > d->height) return std::nullopt;
+    return o;
+}
+
+void reset_named_windows() { store() = Store{}; }
+
+}  // namespace tk
