@@ -42,6 +42,17 @@ inline std::string attrs(int row, int c0, int n) {
     return s;
 }
 
+// A row of attributes as a map: ' ' for screen, 'h' for highlight, 'b' for
+// the bar attribute, 'f' for frame, '?' for anything else.
+inline std::string attr_map(int row, int c0, int n, int screen, int highlight, int bar, int frame = -1) {
+    std::string s;
+    for (int c = c0; c < c0 + n; ++c) {
+        int a = rt::screen_cell(row, c).attr;
+        s += a == bar ? 'b' : a == highlight ? 'h' : a == screen ? ' ' : a == frame ? 'f' : '?';
+    }
+    return s;
+}
+
 inline int error_of(const std::function<void()>& f) { return rt::trap(f).value_or(0); }
 
 }  // namespace tk::test

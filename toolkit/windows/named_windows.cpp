@@ -210,6 +210,12 @@ std::optional<WindowOffset> window_offset(const Symbol& name, int col, int row) 
     return o;
 }
 
+std::optional<std::pair<int, int>> window_position(const Symbol& name) {
+    const Position* pos = oldest_position(name);
+    if (!pos) return std::nullopt;
+    return std::make_pair(pos->col, pos->row);
+}
+
 void reset_named_windows() { store() = Store{}; }
 
 }  // namespace tk

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/symbol.h"
 
@@ -51,6 +52,8 @@ bool write_in_window(const Symbol& name, int col, int row, std::string_view text
 bool set_field_attribute_in_window(const Symbol& name, int row, int col, int length, int attr);
 bool remove_window_frame(const Symbol& name);
 std::optional<WindowOffset> window_offset(const Symbol& name, int col, int row);
+// Where the window was opened (the oldest position entry): column, row.
+std::optional<std::pair<int, int>> window_position(const Symbol& name);
 
 // Numbers the colour chooser makes itself; never handed out to a name.
 constexpr int kChooserWindow = 91;

@@ -1,0 +1,193 @@
+#include "toolkit/menus/menu_bar.h"
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/windows.h"
+#include "runtime/strings.h"
+#include "toolkit/text/menu_text.h"
+#include "toolkit/program_hooks.h"
+#include "toolkit/windows/named_windows.h"
+
+namespace tk {
+namespace {
+
+struct BarColours {
+    Symbol colour_set;
+    int highlight = 0, bar = 0;
+};
+
+struct BarDefinition {
+    Symbol bar;
+    std::vector<BarItem> items;
+    Symbol colour_set;
+};
+
+struct BarState {
+    Symbol bar;
+    std::size_t current = 0;  // index into the bar's items
+};
+
+struct Store {
+    std::vector<BarColours> colours;
+    std::vector<BarDefinition> bars;
+    std::vector<BarState> states;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+const BarDefinition* definition(const Symbol& bar) {
+    for (const auto& b : store().bars)
+        if (b.bar == bar) return &b;
+    return nullptr;
+}
+
+const BarColours* menu_colours(const Symbol& colour_set) {
+    for (const auto& c : store().colours)
+        if (c.colour_set == colour_set) return &c;
+    return nullptr;
+}
+
+std::optional<std::size_t> state_of(const Symbol& bar) {
+    for (const auto& s : store().states)
+        if (s.bar == bar) return s.current;
+    return std::nullopt;
+}
+
+void set_state(const Symbol& bar, std::size_t current) {
+    auto& st = store().states;
+    auto it = std::find_if(st.begin(), st.end(), [&](const BarState& s) { return s.bar == bar; });
+    if (it != st.end()) st.erase(it);
+    st.push_back({bar, current});
+}
+
+// In the current window.
+void draw_items(const std::vector<BarItem>& items, int highlight) {
+    for (const auto& item : items) {
+        rt::write_field(0, item.column, item.length, item.text);
+        if (item.hot_key != 0xFF) rt::set_field_attribute(0, item.hot_column, 1, highlight);
+    }
+}
+
+bool move_mark(const BarDefinition& def, const BarItem& old_item, const BarItem& new_item) {
+    auto window = get_window_colors(def.colour_set);
+    const BarColours* c = menu_colours(def.colour_set);
+    if (!window || !c) return false;
+    rt::set_field_attribute(0, old_item.column, old_item.length, window->screen);
+    if (old_item.hot_key != 0xFF) rt::set_field_attribute(0, old_item.hot_column, 1, c->highlight);
+    rt::set_field_attribute(0, new_item.column, new_item.length, c->bar);
+    return true;
+}
+
+}  // namespace
+
+void set_bar_colors(const Symbol& colour_set, int screen, int frame, int highlight, int bar) {
+    auto& c = store().colours;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const BarColours& e) { return e.colour_set == colour_set; }),
+            c.end());
+    c.push_back({colour_set, highlight, bar});
+    set_window_colors(colour_set, screen, frame);
+}
+
+std::optional<MenuColors> get_bar_colors(const Symbol& colour_set) {
+    const BarColours* c = menu_colours(colour_set);
+    if (!c) return std::nullopt;
+    auto window = get_window_colors(colour_set);
+    if (!window) return std::nullopt;
+    return MenuColors{window->screen, window->frame, c->highlight, c->bar};
+}
+
+std::optional<std::vector<Symbol>> build_bar(const Symbol& bar, std::string_view text,
+                                             std::string_view frame_chars, const Symbol& colour_set) {
+    auto split = split_string(',', text);
+    std::vector<BarItem> items;
+    std::vector<Symbol> texts;
+    if (split) {
+        for (std::size_t i = 0; i < split->items.size(); ++i) {
+            const Symbol& t = split->items[i];
+            HotKey hot = menu_hot_key(t, split->positions[i]);
+            items.push_back({hot.key, split->positions[i], hot.position, static_cast<int>(t.size()), t});
+            texts.push_back(t);
+        }
+    }
+    store().bars.push_back({bar, items, colour_set});
+    if (items.empty()) return std::nullopt;
+    set_state(bar, 0);
+    define_window(bar, static_cast<int>(text.size()) + 2, 3, frame_chars, "", rt::kCentredTitle, colour_set);
+    return texts;
+}
+
+bool show_bar(const Symbol& bar, int col, int row) {
+    const BarDefinition* def = definition(bar);
+    if (!def) return false;
+    const BarColours* c = menu_colours(def->colour_set);
+    if (!c) return false;
+    const BarDefinition d = *def;
+    const BarColours colours = *c;
+    if (!open_window(bar, col, row)) return false;
+    draw_items(d.items, colours.highlight);
+    auto current = state_of(bar);
+    if (!current) return false;
+    const BarItem& item = d.items[*current];
+    if (is_catalog_program() && !call_hook(program_hooks().show_instruction, item.text)) return false;
+    rt::set_field_attribute(0, item.column, item.length, colours.bar);
+    return true;
+}
+
+bool bar_key(const Symbol& bar, int code) {
+    const BarDefinition* def = definition(bar);
+    auto current = state_of(bar);
+    if (!def || !current || def->items.empty()) return false;
+    const std::size_t n = def->items.size();
+    std::size_t next = 0;
+    if (code == 0x107) {
+        next = *current == 0 ? n - 1 : *current - 1;
+    } else if (code == 0x108) {
+        next = *current + 1 == n ? 0 : *current + 1;
+    } else {
+        unsigned char letter = rt::upper_char(static_cast<unsigned char>(code & 0xFF));
+        auto it = std::find_if(def->items.begin(), def->items.end(),
+                               [&](const BarItem& i) { return i.hot_key == letter; });
+        if (it == def->items.end()) return false;
+        next = static_cast<std::size_t>(it - def->items.begin());
+    }
+    set_state(bar, next);
+    return move_mark(*def, def->items[*current], def->items[next]);
+}
+
+std::optional<CurrentItem> bar_current_item(const Symbol& bar) {
+    const BarDefinition* def = definition(bar);
+    auto current = state_of(bar);
+    if (!def || !current) return std::nullopt;
+    const BarItem& item = def->items[*current];
+    return CurrentItem{item.hot_key, item.text};
+}
+
+bool redraw_bar(const Symbol& bar) {
+    if (!refresh_window(bar)) return false;
+    auto previous = current_window_name();
+    if (!previous) return false;
+    if (!activate_window(bar)) return false;
+    const BarDefinition* def = definition(bar);
+    if (!def) return false;
+    const BarColours* c = menu_colours(def->colour_set);
+    if (!c) return false;
+    draw_items(def->items, c->highlight);
+    auto current = bar_current_item(bar);
+    if (current) bar_key(bar, current->hot_key);
+    activate_window(*previous);
+    return true;
+}
+
+bool close_bar(const Symbol& bar) { return close_window(bar); }
+
+bool activate_bar(const Symbol& bar) { return activate_window(bar); }
+
+std::optional<Symbol> current_bar() { return current_window_name(); }
+
+void reset_menu_bars() { store() = Store{}; }
+
+}  // namespace tk
