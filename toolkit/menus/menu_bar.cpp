@@ -106,11 +106,11 @@ std::optional<std::vector<Symbol>> build_bar(const Symbol& bar, std::string_view
     std::vector<BarItem> items;
     std::vector<Symbol> texts;
     if (split) {
-        for (std::size_t i = 0; i < split->items.size(); ++i) {
-            const Symbol& t = split->items[i];
-            HotKey hot = menu_hot_key(t, split->positions[i]);
-            items.push_back({hot.key, split->positions[i], hot.position, static_cast<int>(t.size()), t});
-            texts.push_back(t);
+        for (const auto& piece : *split) {
+            HotKey hot = menu_hot_key(piece.text, piece.position);
+            items.push_back({hot.key, static_cast<int>(piece.position), static_cast<int>(hot.position),
+                             static_cast<int>(piece.text.size()), piece.text});
+            texts.push_back(piece.text);
         }
     }
     store().bars.push_back({bar, items, colour_set});

@@ -108,7 +108,8 @@ bool move_to(const Symbol& box, std::size_t n, std::optional<unsigned char> lett
     const int width = size->width;
     rt::set_field_attribute(current->number, 0, width - 2, colours->screen);
     HotKey old_hot = menu_hot_key(current->item, 0);
-    if (old_hot.key != 0xFF) rt::set_field_attribute(current->number, old_hot.position, 1, colours->highlight);
+    if (old_hot.key != kNoHotKey)
+        rt::set_field_attribute(current->number, static_cast<int>(old_hot.position), 1, colours->highlight);
     rt::set_field_attribute(static_cast<int>(n), 0, width - 2, colours->bar);
     const BoxItem& item = def->items[n];
     replace_state(box, {letter ? *letter : item.hot_key, static_cast<int>(n), item.text});
@@ -138,9 +139,9 @@ bool build_box(const Symbol& box, std::string_view items_text, int item_width, i
     auto split = split_string('\n', items_text);
     std::vector<BoxItem> items;
     if (split)
-        for (const auto& t : split->items) {
-            HotKey hot = menu_hot_key(t, 0);
-            items.push_back({hot.key, hot.position, t});
+        for (const auto& piece : *split) {
+            HotKey hot = menu_hot_key(piece.text, 0);
+            items.push_back({hot.key, static_cast<int>(hot.position), piece.text});
         }
     const int count = static_cast<int>(items.size());
     store().boxes.push_back({box, items, item_width, colour_set});
