@@ -1,4 +1,5 @@
 #include "toolkit/menus/long_menu.h"
+#include "toolkit/menus/menu_colors.h"
 
 #include <algorithm>
 
@@ -14,11 +15,6 @@ namespace {
 struct ListItem {
     unsigned char hot_key = 0;
     Symbol text;
-};
-
-struct ListColours {
-    Symbol colour_set;
-    int highlight = 0;
 };
 
 struct ListDefinition {
@@ -45,7 +41,7 @@ struct ListState {
 };
 
 struct Store {
-    std::vector<ListColours> colours;
+    MenuColourStore colours;  // the bar attribute unused
     std::vector<ListDefinition> definitions;
     std::vector<ListItems> items;
     std::vector<ListState> states;
@@ -69,8 +65,7 @@ void remove_all(std::vector<T>& v, const Symbol& key) {
 }
 
 std::optional<int> highlight_of(const Symbol& colour_set) {
-    for (const auto& c : store().colours)
-        if (c.colour_set == colour_set) return c.highlight;
+    if (const auto* c = store().colours.find(colour_set)) return c->highlight;
     return std::nullopt;
 }
 
@@ -140,18 +135,13 @@ std::optional<int> key_target(int code, const ListItems& li, const ListState& st
 }  // namespace
 
 void set_list_colors(const Symbol& colour_set, int screen, int frame, int highlight) {
-    auto& c = store().colours;
-    c.erase(std::remove_if(c.begin(), c.end(), [&](const ListColours& e) { return e.colour_set == colour_set; }),
-            c.end());
-    c.push_back({colour_set, highlight});
-    set_window_colors(colour_set, screen, frame);
+    store().colours.set(colour_set, screen, frame, highlight, 0);
 }
 
 std::optional<ListColors> get_list_colors(const Symbol& colour_set) {
-    auto window = get_window_colors(colour_set);
-    auto highlight = highlight_of(colour_set);
-    if (!window || !highlight) return std::nullopt;
-    return ListColors{window->screen, window->frame, *highlight};
+    auto c = store().colours.get(colour_set);
+    if (!c) return std::nullopt;
+    return ListColors{c->screen, c->frame, c->highlight};
 }
 
 void define_list(const Symbol& name, std::string_view frame_chars, int rows, const Symbol& colour_set) {

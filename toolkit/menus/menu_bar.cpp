@@ -12,11 +12,6 @@
 namespace tk {
 namespace {
 
-struct BarColours {
-    Symbol colour_set;
-    int highlight = 0, bar = 0;
-};
-
 struct BarDefinition {
     Symbol bar;
     std::vector<BarItem> items;
@@ -29,7 +24,7 @@ struct BarState {
 };
 
 struct Store {
-    std::vector<BarColours> colours;
+    MenuColourStore colours;
     std::vector<BarDefinition> bars;
     std::vector<BarState> states;
 };
@@ -45,11 +40,7 @@ const BarDefinition* definition(const Symbol& bar) {
     return nullptr;
 }
 
-const BarColours* menu_colours(const Symbol& colour_set) {
-    for (const auto& c : store().colours)
-        if (c.colour_set == colour_set) return &c;
-    return nullptr;
-}
+const MenuColourStore::Entry* menu_colours(const Symbol& colour_set) { return store().colours.find(colour_set); }
 
 std::optional<std::size_t> state_of(const Symbol& bar) {
     for (const auto& s : store().states)
@@ -74,7 +65,7 @@ void draw_items(const std::vector<BarItem>& items, int highlight) {
 
 bool move_mark(const BarDefinition& def, const BarItem& old_item, const BarItem& new_item) {
     auto window = get_window_colors(def.colour_set);
-    const BarColours* c = menu_colours(def.colour_set);
+    const auto* c = menu_colours(def.colour_set);
     if (!window || !c) return false;
     rt::set_field_attribute(0, old_item.column, old_item.length, window->screen);
     if (old_item.hot_key != 0xFF) rt::set_field_attribute(0, old_item.hot_column, 1, c->highlight);
@@ -85,20 +76,10 @@ bool move_mark(const BarDefinition& def, const BarItem& old_item, const BarItem&
 }  // namespace
 
 void set_bar_colors(const Symbol& colour_set, int screen, int frame, int highlight, int bar) {
-    auto& c = store().colours;
-    c.erase(std::remove_if(c.begin(), c.end(), [&](const BarColours& e) { return e.colour_set == colour_set; }),
-            c.end());
-    c.push_back({colour_set, highlight, bar});
-    set_window_colors(colour_set, screen, frame);
+    store().colours.set(colour_set, screen, frame, highlight, bar);
 }
 
-std::optional<MenuColors> get_bar_colors(const Symbol& colour_set) {
-    const BarColours* c = menu_colours(colour_set);
-    if (!c) return std::nullopt;
-    auto window = get_window_colors(colour_set);
-    if (!window) return std::nullopt;
-    return MenuColors{window->screen, window->frame, c->highlight, c->bar};
-}
+std::optional<MenuColors> get_bar_colors(const Symbol& colour_set) { return store().colours.get(colour_set); }
 
 std::optional<std::vector<Symbol>> build_bar(const Symbol& bar, std::string_view text,
                                              std::string_view frame_chars, const Symbol& colour_set) {
@@ -123,10 +104,10 @@ std::optional<std::vector<Symbol>> build_bar(const Symbol& bar, std::string_view
 bool show_bar(const Symbol& bar, int col, int row) {
     const BarDefinition* def = definition(bar);
     if (!def) return false;
-    const BarColours* c = menu_colours(def->colour_set);
+    const auto* c = menu_colours(def->colour_set);
     if (!c) return false;
     const BarDefinition d = *def;
-    const BarColours colours = *c;
+    const auto colours = *c;
     if (!open_window(bar, col, row)) return false;
     draw_items(d.items, colours.highlight);
     auto current = state_of(bar);
@@ -173,7 +154,7 @@ bool redraw_bar(const Symbol& bar) {
     if (!activate_window(bar)) return false;
     const BarDefinition* def = definition(bar);
     if (!def) return false;
-    const BarColours* c = menu_colours(def->colour_set);
+    const auto* c = menu_colours(def->colour_set);
     if (!c) return false;
     draw_items(def->items, c->highlight);
     auto current = bar_current_item(bar);

@@ -16,11 +16,6 @@ struct BoxItem {
     Symbol text;
 };
 
-struct BoxColours {
-    Symbol colour_set;
-    int highlight = 0, bar = 0;
-};
-
 struct BoxDefinition {
     Symbol box;
     std::vector<BoxItem> items;
@@ -41,7 +36,7 @@ struct Note {
 };
 
 struct Store {
-    std::vector<BoxColours> colours;
+    MenuColourStore colours;
     std::vector<BoxDefinition> boxes;
     std::vector<StateEntry> states;  // in the order of their last change
     std::vector<Note> notes;
@@ -55,12 +50,6 @@ Store& store() {
 const BoxDefinition* definition(const Symbol& box) {
     for (const auto& b : store().boxes)
         if (b.box == box) return &b;
-    return nullptr;
-}
-
-const BoxColours* menu_colours(const Symbol& colour_set) {
-    for (const auto& c : store().colours)
-        if (c.colour_set == colour_set) return &c;
     return nullptr;
 }
 
@@ -119,20 +108,10 @@ bool move_to(const Symbol& box, std::size_t n, std::optional<unsigned char> lett
 }  // namespace
 
 void set_box_colors(const Symbol& colour_set, int screen, int frame, int highlight, int bar) {
-    auto& c = store().colours;
-    c.erase(std::remove_if(c.begin(), c.end(), [&](const BoxColours& e) { return e.colour_set == colour_set; }),
-            c.end());
-    c.push_back({colour_set, highlight, bar});
-    set_window_colors(colour_set, screen, frame);
+    store().colours.set(colour_set, screen, frame, highlight, bar);
 }
 
-std::optional<MenuColors> get_box_colors(const Symbol& colour_set) {
-    const BoxColours* c = menu_colours(colour_set);
-    if (!c) return std::nullopt;
-    auto window = get_window_colors(colour_set);
-    if (!window) return std::nullopt;
-    return MenuColors{window->screen, window->frame, c->highlight, c->bar};
-}
+std::optional<MenuColors> get_box_colors(const Symbol& colour_set) { return store().colours.get(colour_set); }
 
 bool build_box(const Symbol& box, std::string_view items_text, int item_width, int width,
                std::string_view frame_chars, const Symbol& colour_set) {
@@ -154,11 +133,11 @@ bool build_box(const Symbol& box, std::string_view items_text, int item_width, i
 bool show_box(const Symbol& box, int col, int row) {
     const BoxDefinition* d = definition(box);
     if (!d) return false;
-    const BoxColours* c = menu_colours(d->colour_set);
+    const auto* c = store().colours.find(d->colour_set);
     auto state = get_box_state(box);
     if (!c || !state) return false;
     const BoxDefinition def = *d;
-    const BoxColours colours = *c;
+    const auto colours = *c;
     if (!open_window(box, col, row)) return false;
     auto size = window_size(box);
     if (!size) return false;
