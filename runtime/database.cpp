@@ -1,0 +1,816 @@
+#include "runtime/database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "runtime/error.h"
+#include "runtime/files.h"
+#include "runtime/record_codec.h"
+
+// File layout: the SQLite header carries our application id; the table meta
+// holds the "invalid" mark; records(ref, chain, data) holds every record of
+// every chain, stored order being ascending ref; trees(id, name, key_length,
+// node_order) names the indexes and keys(tree, key, ref) holds their pairs,
+// ordered by the primary key. Names and keys are BLOBs, so SQLite orders them
+// by memcmp: unsigned bytes, a prefix first.
+
+namespace rt::db {
+namespace {
+
+constexpr int kApplicationId = 0x5A55564F;  // "ZUVO"
+constexpr int kFormatVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+PRAGMA application_id = 1515542095;
+PRAGMA user_version = 1;
+CREATE TABLE meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+INSERT INTO meta VALUES('invalid', 0);
+CREATE TABLE records(ref INTEGER PRIMARY KEY AUTOINCREMENT, chain BLOB NOT NULL, data BLOB NOT NULL);
+CREATE INDEX records_by_chain ON records(chain);
+CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
+                   key_length INTEGER NOT NULL, node_order INTEGER NOT NULL);
+CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,
+                  PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;
+)sql";
+static_assert(kApplicationId == 1515542095);
+
+enum Query {
+    kAppend,
+    kFetch,
+    kReplace,
+    kDeleteRecord,
+    kFirstRecord,
+    kNextRecord,
+    kFirstChain,
+    kNextChain,
+    kDeleteChain,
+    kTreeByName,
+    kCreateTree,
+    kDeleteTreeKeys,
+    kDeleteTree,
+    kInsertKey,
+    kDeleteKey,
+    kFindKey,
+    kFirstKey,
+    kNextKey,
+    kHasKey,
+    kCountKeys,
+    kQueryCount
+};
+
+constexpr std::array<const char*, kQueryCount> kSql = {
+    "INSERT INTO records(chain, data) VALUES(?1, ?2)",
+    "SELECT data FROM records WHERE ref = ?1",
+    "UPDATE records SET data = ?2 WHERE ref = ?1",
+    "DELETE FROM records WHERE ref = ?1",
+    "SELECT ref FROM records WHERE chain = ?1 ORDER BY ref LIMIT 1",
+    "SELECT ref FROM records WHERE chain = ?1 AND ref > ?2 ORDER BY ref LIMIT 1",
+    "SELECT chain FROM records ORDER BY chain LIMIT 1",
+    "SELECT chain FROM records WHERE chain > ?1 ORDER BY chain LIMIT 1",
+    "DELETE FROM records WHERE chain = ?1",
+    "SELECT id, key_length FROM trees WHERE name = ?1",
+    "INSERT INTO trees(name, key_length, node_order) VALUES(?1, ?2, ?3)",
+    "DELETE FROM keys WHERE tree = ?1",
+    "DELETE FROM trees WHERE id = ?1",
+    "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES(?1, ?2, ?3)",
+    "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
+    "SELECT ref FROM keys WHERE tree = ?1 AND key = ?2 ORDER BY ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, ref LIMIT 1",
+    "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3) ORDER BY key, ref LIMIT 1",
+    "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
+    "SELECT count(*) FROM keys WHERE tree = ?1",
+};
+
+struct Connection {
+    sqlite3* conn = nullptr;
+    std::array<sqlite3_stmt*, kQueryCount> stmts{};
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+        if (conn) sqlite3_close_v2(conn);
+    }
+};
+
+struct Database {
+    Connection c;
+    std::string host_file;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::uint64_t generation = 0;
+    bool salvage = false;  // opened although marked invalid
+    bool invalid = false;  // found damaged while open
+    int depth = 0;         // Transaction scopes
+    bool doomed = false;   // the scopes' transaction has been rolled back
+};
+
+struct IndexState {
+    Selector sel;
+    std::uint64_t generation;
+    std::int64_t tree;
+    int key_length;
+    std::optional<KeyEntry> pos;
+};
+
+std::array<std::unique_ptr<Database>, 5> g_open;
+std::map<std::uint16_t, IndexState> g_handles;
+std::uint16_t g_next_handle = 1;
+std::uint64_t g_generation = 0;
+
+std::unique_ptr<Database>& slot(Selector sel) { return g_open.at(static_cast<std::size_t>(sel)); }
+
+Database& need(Selector sel) {
+    auto& d = slot(sel);
+    if (!d) raise(kErrNotOpen);
+    return *d;
+}
+
+void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
+
+void mark_invalid(Database& d) {
+    d.invalid = true;
+    if (!sqlite3_get_autocommit(d.c.conn)) {
+        best_effort(d.c.conn, "ROLLBACK");
+        if (d.depth > 0) d.doomed = true;
+    }
+    best_effort(d.c.conn, "UPDATE meta SET value = 1 WHERE name = 'invalid'");
+}
+
+int os_code(sqlite3* conn) {
+    int e = conn ? sqlite3_system_errno(conn) : 0;
+    return e ? dos_error_of(e) : 7031;
+}
+
+// The run-time number of a SQLite result code.
+int code_of(Database* d, sqlite3* conn, int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_FULL: return kErrDiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return kErrSharingViolation;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return kErrAccessDenied;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            if (d) mark_invalid(*d);
+            return kErrMarkedInvalid;
+        case SQLITE_IOERR:
+            if ((rc & 0xFFFF) == SQLITE_IOERR_NOMEM) return 1001;
+            return os_code(conn) == 7031 ? kErrDriveNotReady : os_code(conn);
+        case SQLITE_CANTOPEN: return os_code(conn);
+        case SQLITE_NOMEM: return 1001;
+        default: return kErrBadHandle;
+    }
+}
+
+[[noreturn]] void fail(Database& d, int rc) {
+    int code = code_of(&d, d.c.conn, rc);
+    if (d.depth > 0 && sqlite3_get_autocommit(d.c.conn)) d.doomed = true;
+    raise(code);
+}
+
+void exec(Database& d, const char* sql) {
+    int rc = sqlite3_exec(d.c.conn, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(d, rc);
+}
+
+// One prepared statement in use; reset when it goes out of scope.
+class Stmt {
+public:
+    Stmt(Database& d, Query q) : d_(d) {
+        sqlite3_stmt*& s = d.c.stmts[q];
+        if (!s) {
+            int rc = sqlite3_prepare_v3(d.c.conn, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) fail(d, rc);
+        }
+        s_ = s;
+    }
+    ~Stmt() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& blob(int i, std::string_view v) {
+        sqlite3_bind_blob(s_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        return *this;
+    }
+    Stmt& num(int i, std::int64_t v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    // True for a row, false at the end.
+    bool step() {
+        int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(s_);
+        fail(d_, rc);
+    }
+    void run() { step(); }
+    std::int64_t col_num(int i) { return sqlite3_column_int64(s_, i); }
+    std::string col_blob(int i) {
+        const void* p = sqlite3_column_blob(s_, i);
+        int n = sqlite3_column_bytes(s_, i);
+        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    }
+    int changes() { return sqlite3_changes(d_.c.conn); }
+
+private:
+    Database& d_;
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// A database about to be written: not damaged, inside a live transaction
+// when scopes are open.
+Database& writable(Selector sel) {
+    Database& d = need(sel);
+    if (d.invalid && !d.salvage) raise(kErrMarkedInvalid);
+    if (d.doomed) raise(kErrNotInTransaction);
+    return d;
+}
+
+// Several statements that must take effect together.
+class Step {
+public:
+    explicit Step(Database& d) : d_(d) { exec(d, "SAVEPOINT zuvo_step"); }
+    ~Step() {
+        if (!done_ && !sqlite3_get_autocommit(d_.c.conn)) {
+            best_effort(d_.c.conn, "ROLLBACK TO zuvo_step");
+            best_effort(d_.c.conn, "RELEASE zuvo_step");
+        }
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+    void done() {
+        exec(d_, "RELEASE zuvo_step");
+        done_ = true;
+    }
+
+private:
+    Database& d_;
+    bool done_ = false;
+};
+
+RecordRef to_ref(std::int64_t v) { return RecordRef{static_cast<std::uint32_t>(v)}; }
+
+IndexState& handle_state(IndexHandle h) {
+    auto it = g_handles.find(h.value);
+    if (it == g_handles.end()) raise(kErrBadHandle);
+    auto& d = slot(it->second.sel);
+    if (!d || d->generation != it->second.generation) {
+        g_handles.erase(it);
+        raise(kErrBadHandle);
+    }
+    return it->second;
+}
+
+IndexHandle new_handle(Selector sel, const Database& d, std::int64_t tree, int key_length) {
+    if (g_handles.size() >= 0xFFFF) raise(kErrBadHandle);
+    while (g_next_handle == 0 || g_handles.count(g_next_handle)) ++g_next_handle;
+    std::uint16_t h = g_next_handle++;
+    g_handles.emplace(h, IndexState{sel, d.generation, tree, key_length, std::nullopt});
+    return IndexHandle{h};
+}
+
+std::string cut(std::string_view key, int length) {
+    return std::string(key.substr(0, static_cast<std::size_t>(length)));
+}
+
+// Whether a host file is one that a selector has open.
+bool is_open_file(const std::string& host) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return false;
+    for (auto& d : g_open)
+        if (d && d->dev == st.st_dev && d->ino == st.st_ino) return true;
+    return false;
+}
+
+void remove_with_journal(const std::string& host) {
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, host);
+    std::string journal = host + "-journal";
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+}
+
+std::unique_ptr<Database> connect(const std::string& host, int flags) {
+    auto d = std::make_unique<Database>();
+    d->host_file = host;
+    int rc = sqlite3_open_v2(host.c_str(), &d->c.conn, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        int e = sqlite3_system_errno(d->c.conn);
+        if ((rc & 0xFF) == SQLITE_CANTOPEN && e) raise_file_error(e, host);
+        int code = code_of(nullptr, d->c.conn, rc);
+        raise(code == kErrMarkedInvalid ? kErrNotOurs : code);
+    }
+    sqlite3_extended_result_codes(d->c.conn, 1);
+    sqlite3_busy_timeout(d->c.conn, 1000);
+    return d;
+}
+
+void identify(Database& d) {
+    struct stat st {};
+    if (::stat(d.host_file.c_str(), &st) == 0) {
+        d.dev = st.st_dev;
+        d.ino = st.st_ino;
+    }
+    d.generation = ++g_generation;
+}
+
+// A new file with the empty layout, replacing one of that name.
+std::unique_ptr<Database> make_file(std::string_view file) {
+    std::string host = host_path_for_new_file(file);
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
+    if (is_open_file(host)) raise(kErrSharingViolation);
+    remove_with_journal(host);
+    auto d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        exec(*d, "PRAGMA synchronous = FULL");
+        exec(*d, "BEGIN IMMEDIATE");
+        exec(*d, kSchema);
+        exec(*d, "COMMIT");
+    } catch (const RtError&) {
+        d.reset();
+        ::unlink(host.c_str());
+        ::unlink((host + "-journal").c_str());
+        throw;
+    }
+    identify(*d);
+    return d;
+}
+
+std::optional<std::int64_t> pragma_number(Database& d, const char* sql, int* rc_out) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(d.c.conn, sql, -1, &s, nullptr);
+    std::optional<std::int64_t> v;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            v = sqlite3_column_int64(s, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(s);
+    *rc_out = rc;
+    return v;
+}
+
+bool quick_check_ok(Database& d) {
+    sqlite3_stmt* s = nullptr;
+    bool ok = false;
+    if (sqlite3_prepare_v2(d.c.conn, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        ok = text && std::string_view(text) == "ok";
+    }
+    sqlite3_finalize(s);
+    return ok;
+}
+
+void open_file(Selector sel, std::string_view file, bool accept_invalid) {
+    if (slot(sel)) raise(kErrAlreadyOpen);
+    std::string host = host_path(file);
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    auto d = connect(host, SQLITE_OPEN_READWRITE);
+    int rc = SQLITE_OK;
+    auto app = pragma_number(*d, "PRAGMA application_id", &rc);
+    if (rc != SQLITE_OK) {
+        int code = code_of(nullptr, d->c.conn, rc);
+        if (code != kErrMarkedInvalid) raise(code);
+        if ((rc & 0xFF) == SQLITE_NOTADB) raise(kErrNotOurs);
+        if (!accept_invalid) raise(kErrMarkedInvalid);
+    } else {
+        auto version = pragma_number(*d, "PRAGMA user_version", &rc);
+        if (app != kApplicationId || version != kFormatVersion) raise(kErrNotOurs);
+    }
+    if (!accept_invalid) {
+        auto mark = pragma_number(*d, "SELECT value FROM meta WHERE name = 'invalid'", &rc);
+        if (rc != SQLITE_OK) {
+            int code = code_of(nullptr, d->c.conn, rc);
+            raise(code == kErrBadHandle ? kErrNotOurs : code);
+        }
+        if (mark.value_or(1) != 0 || !quick_check_ok(*d)) {
+            mark_invalid(*d);
+            raise(kErrMarkedInvalid);
+        }
+    }
+    best_effort(d->c.conn, "PRAGMA synchronous = FULL");
+    d->salvage = accept_invalid;
+    identify(*d);
+    slot(sel) = std::move(d);
+}
+
+void drop_handles(Selector sel) {
+    for (auto it = g_handles.begin(); it != g_handles.end();)
+        it = it->second.sel == sel ? g_handles.erase(it) : std::next(it);
+}
+
+std::optional<KeyEntry> key_row(Stmt& s) {
+    if (!s.step()) return std::nullopt;
+    return KeyEntry{s.col_blob(0), to_ref(s.col_num(1))};
+}
+
+// A statement of the salvage copy, prepared by hand: errors of the damaged
+// source are looked at, not raised.
+class Raw {
+public:
+    Raw(sqlite3* conn, const char* sql) { rc_ = sqlite3_prepare_v2(conn, sql, -1, &s_, nullptr); }
+    ~Raw() { sqlite3_finalize(s_); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    int rc() const { return rc_; }
+    sqlite3_stmt* get() { return s_; }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return sqlite3_step(s_); }
+    void reset() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    std::string blob(int i) {
+        const void* p = sqlite3_column_blob(s_, i);
+        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(s_, i)))
+                 : std::string();
+    }
+    void bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
+    void bind(int i, const std::string& v) {
+        sqlite3_bind_blob(s_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+// Runs an insert of the copy; an error of the new file is raised.
+void insert_row(Database& to, Raw& ins) {
+    if (!ins.ok()) fail(to, ins.rc());
+    int rc = ins.step();
+    ins.reset();
+    if (rc != SQLITE_DONE) fail(to, rc);
+}
+
+// Salvage: the rows of a scan are taken one by one; a scan that meets a
+// damaged page is resumed beyond it, probing further and further ahead.
+void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) {
+    Raw ins(to.c.conn, "INSERT INTO records(ref, chain, data) VALUES(?1, ?2, ?3)");
+    std::int64_t last = 0;
+    for (;;) {
+        int rc;
+        {
+            Raw scan(from.c.conn, "SELECT ref, chain, data FROM records WHERE ref > ?1 ORDER BY ref");
+            rc = scan.rc();
+            if (scan.ok()) {
+                rc = SQLITE_DONE;
+                scan.bind(1, last);
+                while ((rc = scan.step()) == SQLITE_ROW) {
+                    std::int64_t ref = sqlite3_column_int64(scan.get(), 0);
+                    std::string data = scan.blob(2);
+                    last = ref;
+                    if (trap([&] { decode_term(data); })) continue;  // a record that does not decode
+                    ins.bind(1, ref);
+                    ins.bind(2, scan.blob(1));
+                    ins.bind(3, data);
+                    insert_row(to, ins);
+                    copied.insert(ref);
+                }
+            }
+        }
+        if (rc == SQLITE_DONE) return;
+        std::optional<std::int64_t> resume;
+        for (std::int64_t k = 1; k < (std::int64_t{1} << 40) && !resume; k *= 2) {
+            Raw probe(from.c.conn, "SELECT ref FROM records WHERE ref >= ?1 ORDER BY ref LIMIT 1");
+            if (!probe.ok()) return;
+            probe.bind(1, last + k);
+            int prc = probe.step();
+            if (prc == SQLITE_DONE) return;
+            if (prc == SQLITE_ROW) resume = sqlite3_column_int64(probe.get(), 0);
+        }
+        if (!resume) return;
+        last = *resume - 1;
+    }
+}
+
+void copy_trees(Database& from, Database& to, const std::set<std::int64_t>& copied) {
+    std::vector<std::int64_t> trees;
+    {
+        Raw scan(from.c.conn, "SELECT id, name, key_length, node_order FROM trees ORDER BY id");
+        Raw ins(to.c.conn, "INSERT OR IGNORE INTO trees(id, name, key_length, node_order) VALUES(?1, ?2, ?3, ?4)");
+        while (scan.ok() && scan.step() == SQLITE_ROW) {
+            std::int64_t id = sqlite3_column_int64(scan.get(), 0);
+            ins.bind(1, id);
+            ins.bind(2, scan.blob(1));
+            ins.bind(3, sqlite3_column_int64(scan.get(), 2));
+            ins.bind(4, sqlite3_column_int64(scan.get(), 3));
+            insert_row(to, ins);
+            trees.push_back(id);
+        }
+    }
+    Raw ins(to.c.conn, "INSERT OR IGNORE INTO keys(tree, key, ref) VALUES(?1, ?2, ?3)");
+    for (std::int64_t tree : trees) {
+        // Keys of records that were not saved are dropped; a damaged stretch
+        // ends the tree's keys.
+        Raw scan(from.c.conn, "SELECT key, ref FROM keys WHERE tree = ?1 ORDER BY key, ref");
+        if (!scan.ok()) continue;
+        scan.bind(1, tree);
+        while (scan.step() == SQLITE_ROW) {
+            std::int64_t ref = sqlite3_column_int64(scan.get(), 1);
+            if (!copied.count(ref)) continue;
+            ins.bind(1, tree);
+            ins.bind(2, scan.blob(0));
+            ins.bind(3, ref);
+            insert_row(to, ins);
+        }
+    }
+}
+
+}  // namespace
+
+namespace detail {
+void wrong_kind() { raise(kErrNotOurs); }
+}  // namespace detail
+
+// --- Database files ---
+
+void create_database(Selector sel, std::string_view file) {
+    if (slot(sel)) raise(kErrAlreadyOpen);
+    slot(sel) = make_file(file);
+}
+
+void open_database(Selector sel, std::string_view file) { open_file(sel, file, false); }
+
+void open_invalid_database(Selector sel, std::string_view file) { open_file(sel, file, true); }
+
+void close_database(Selector sel) {
+    auto& d = slot(sel);
+    if (!d) return;
+    drop_handles(sel);
+    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
+    d.reset();
+}
+
+bool database_open(Selector sel) { return slot(sel) != nullptr; }
+
+void copy_database(Selector sel, std::string_view target_file) {
+    Database& from = need(sel);
+    std::string host = host_path_for_new_file(target_file);
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0 && st.st_dev == from.dev && st.st_ino == from.ino) raise(kErrAccessDenied);
+    auto to = make_file(target_file);
+    try {
+        exec(*to, "BEGIN IMMEDIATE");
+        std::set<std::int64_t> copied;
+        copy_records(from, *to, copied);
+        copy_trees(from, *to, copied);
+        exec(*to, "COMMIT");
+    } catch (const RtError&) {
+        to.reset();
+        ::unlink(host.c_str());
+        ::unlink((host + "-journal").c_str());
+        throw;
+    }
+}
+
+void delete_database(std::string_view file) {
+    std::string host = host_path(file);
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
+    if (S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
+    if (is_open_file(host)) raise(kErrSharingViolation);
+    remove_with_journal(host);
+}
+
+// --- Chains and records ---
+
+RecordRef append_record(Selector sel, std::string_view chain, const Term& record) {
+    Database& d = writable(sel);
+    std::string data = encode_term(record);
+    Stmt s(d, kAppend);
+    s.blob(1, chain).blob(2, data).run();
+    return to_ref(sqlite3_last_insert_rowid(d.c.conn));
+}
+
+std::optional<RecordRef> first_record(Selector sel, std::string_view chain) {
+    Stmt s(need(sel), kFirstRecord);
+    s.blob(1, chain);
+    if (!s.step()) return std::nullopt;
+    return to_ref(s.col_num(0));
+}
+
+std::optional<RecordRef> next_record(Selector sel, std::string_view chain, RecordRef after) {
+    Stmt s(need(sel), kNextRecord);
+    s.blob(1, chain).num(2, after.value);
+    if (!s.step()) return std::nullopt;
+    return to_ref(s.col_num(0));
+}
+
+std::vector<std::string> chain_names(Selector sel) {
+    Database& d = need(sel);
+    std::vector<std::string> names;
+    {
+        Stmt s(d, kFirstChain);
+        if (!s.step()) return names;
+        names.push_back(s.col_blob(0));
+    }
+    for (;;) {
+        Stmt s(d, kNextChain);
+        s.blob(1, names.back());
+        if (!s.step()) return names;
+        names.push_back(s.col_blob(0));
+    }
+}
+
+Term fetch_record(Selector sel, RecordRef ref) {
+    Database& d = need(sel);
+    std::string data;
+    {
+        Stmt s(d, kFetch);
+        s.num(1, ref.value);
+        if (!s.step()) raise(kErrNoSuchRecord);
+        data = s.col_blob(0);
+    }
+    return decode_term(data);
+}
+
+void replace_record(Selector sel, RecordRef ref, const Term& record) {
+    Database& d = writable(sel);
+    std::string data = encode_term(record);
+    Stmt s(d, kReplace);
+    s.num(1, ref.value).blob(2, data).run();
+    if (s.changes() == 0) raise(kErrNoSuchRecord);
+}
+
+void delete_record(Selector sel, RecordRef ref) {
+    Database& d = writable(sel);
+    Stmt s(d, kDeleteRecord);
+    s.num(1, ref.value).run();
+    if (s.changes() == 0) raise(kErrNoSuchRecord);
+}
+
+bool delete_chain(Selector sel, std::string_view chain) {
+    Database& d = writable(sel);
+    Stmt s(d, kDeleteChain);
+    s.blob(1, chain).run();
+    return s.changes() > 0;
+}
+
+// --- Indexes ---
+
+IndexHandle create_index(Selector sel, std::string_view name, int key_length, int node_order) {
+    Database& d = writable(sel);
+    if (key_length < 1 || key_length > 255 || node_order < 1) raise(kErrBadHandle);
+    {
+        Stmt s(d, kTreeByName);
+        s.blob(1, name);
+        if (s.step()) raise(kErrIndexExists);
+    }
+    Stmt s(d, kCreateTree);
+    s.blob(1, name).num(2, key_length).num(3, node_order).run();
+    return new_handle(sel, d, sqlite3_last_insert_rowid(d.c.conn), key_length);
+}
+
+IndexHandle open_index(Selector sel, std::string_view name) {
+    Database& d = need(sel);
+    Stmt s(d, kTreeByName);
+    s.blob(1, name);
+    if (!s.step()) raise(kErrNoSuchIndex);
+    return new_handle(sel, d, s.col_num(0), static_cast<int>(s.col_num(1)));
+}
+
+void close_index(IndexHandle h) { g_handles.erase(h.value); }
+
+void delete_index(Selector sel, std::string_view name) {
+    Database& d = writable(sel);
+    std::int64_t tree;
+    {
+        Stmt s(d, kTreeByName);
+        s.blob(1, name);
+        if (!s.step()) raise(kErrNoSuchIndex);
+        tree = s.col_num(0);
+    }
+    Step step(d);
+    Stmt(d, kDeleteTreeKeys).num(1, tree).run();
+    Stmt(d, kDeleteTree).num(1, tree).run();
+    step.done();
+    for (auto it = g_handles.begin(); it != g_handles.end();)
+        it = (it->second.sel == sel && it->second.tree == tree) ? g_handles.erase(it) : std::next(it);
+}
+
+int key_length(IndexHandle h) { return handle_state(h).key_length; }
+
+void insert_key(IndexHandle h, std::string_view key, RecordRef ref) {
+    IndexState& st = handle_state(h);
+    Database& d = writable(st.sel);
+    Stmt s(d, kInsertKey);
+    s.num(1, st.tree).blob(2, key.substr(0, static_cast<std::size_t>(st.key_length))).num(3, ref.value).run();
+}
+
+bool delete_key(IndexHandle h, std::string_view key, RecordRef ref) {
+    IndexState& st = handle_state(h);
+    Database& d = writable(st.sel);
+    Stmt s(d, kDeleteKey);
+    s.num(1, st.tree).blob(2, key.substr(0, static_cast<std::size_t>(st.key_length))).num(3, ref.value).run();
+    return s.changes() > 0;
+}
+
+std::optional<RecordRef> find_key(IndexHandle h, std::string_view key) {
+    IndexState& st = handle_state(h);
+    std::string k = cut(key, st.key_length);
+    Stmt s(need(st.sel), kFindKey);
+    s.num(1, st.tree).blob(2, k);
+    if (!s.step()) return std::nullopt;
+    RecordRef ref = to_ref(s.col_num(0));
+    st.pos = KeyEntry{std::move(k), ref};
+    return ref;
+}
+
+std::optional<KeyEntry> first_key(IndexHandle h) {
+    IndexState& st = handle_state(h);
+    Stmt s(need(st.sel), kFirstKey);
+    s.num(1, st.tree);
+    auto e = key_row(s);
+    if (e) st.pos = e;
+    return e;
+}
+
+std::optional<KeyEntry> next_key(IndexHandle h) {
+    IndexState& st = handle_state(h);
+    if (!st.pos) return std::nullopt;
+    Stmt s(need(st.sel), kNextKey);
+    s.num(1, st.tree).blob(2, st.pos->key).num(3, st.pos->ref.value);
+    auto e = key_row(s);
+    if (e) st.pos = e;
+    return e;
+}
+
+std::optional<KeyEntry> current_key(IndexHandle h) {
+    IndexState& st = handle_state(h);
+    if (!st.pos) return std::nullopt;
+    Stmt s(need(st.sel), kHasKey);
+    s.num(1, st.tree).blob(2, st.pos->key).num(3, st.pos->ref.value);
+    if (!s.step()) return std::nullopt;
+    return st.pos;
+}
+
+long key_count(IndexHandle h) {
+    IndexState& st = handle_state(h);
+    Stmt s(need(st.sel), kCountKeys);
+    s.num(1, st.tree);
+    s.step();
+    return static_cast<long>(s.col_num(0));
+}
+
+// --- Transactions ---
+
+Transaction::Transaction(Selector sel) : sel_(sel) {
+    Database& d = need(sel);
+    if (d.invalid && !d.salvage) raise(kErrMarkedInvalid);
+    if (d.depth == 0) {
+        exec(d, "BEGIN IMMEDIATE");
+        d.doomed = false;
+    }
+    ++d.depth;
+    generation_ = d.generation;
+}
+
+Transaction::~Transaction() {
+    auto& d = slot(sel_);
+    if (!d || d->generation != generation_) return;
+    if (!done_ && !d->doomed) {
+        if (!sqlite3_get_autocommit(d->c.conn) &&
+            sqlite3_exec(d->c.conn, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+            d->invalid = true;  // a write that could not be undone
+        if (d->depth > 1) d->doomed = true;
+    }
+    if (--d->depth == 0) d->doomed = false;
+}
+
+void Transaction::commit() {
+    auto& slot_db = slot(sel_);
+    if (!slot_db || slot_db->generation != generation_ || done_) raise(kErrNotInTransaction);
+    Database& d = *slot_db;
+    if (d.doomed) raise(kErrNotInTransaction);
+    if (d.depth == 1) {
+        int rc = sqlite3_exec(d.c.conn, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            int code = code_of(&d, d.c.conn, rc);
+            if (!sqlite3_get_autocommit(d.c.conn)) best_effort(d.c.conn, "ROLLBACK");
+            d.doomed = true;
+            raise(code);
+        }
+    }
+    done_ = true;
+}
+
+}  // namespace rt::db

@@ -1,0 +1,181 @@
+// The external database: database files of chains of records and B+ tree
+// indexes, one SQLite file each.
+//
+// A database file is opened under a selector. It holds
+//  - chains: named sequences of records (typed terms, see terms.h). A record
+//    is appended at the end of its chain and gets a reference that stays
+//    valid until the record is deleted; replacing it keeps the reference and
+//    its place. A chain exists from its first record to the deletion of its
+//    last one. Chain names come in ascending order of their bytes.
+//  - indexes: named B+ trees with a key length and a node order, holding
+//    (key, reference) pairs. Keys are byte strings compared as unsigned
+//    bytes; a longer key is cut to the key length; equal keys are allowed and
+//    kept in ascending reference order. Each open index has a handle with a
+//    current position for the first/next walk.
+//
+// Names of chains and indexes and all keys are byte strings (CP437) and are
+// bound as SQL parameters, never put into SQL text.
+//
+// Operations that fail in the ordinary way give a bool or an optional (a key
+// search that finds nothing, the end of a walk, a missing chain). Errors are
+// raised as rt::RtError with these numbers:
+//   1302 the selector is in use          1303 not a database file of ours,
+//   1304 the selector has no open file        or a record that does not decode
+//   1305 the index handle is not open    1317 the file is marked invalid
+//   1320 an index of that name exists    1321 no index of that name
+//   1322 no record at that reference     1327 commit of a transaction that
+//                                             was rolled back
+// and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
+// 7032; 1112 for a full disk).
+//
+// "Marked invalid": the file was found damaged (SQLite reports corruption,
+// or a write could not be undone). open_database then raises 1317;
+// open_invalid_database opens it all the same, and copy_database writes
+// what can still be read into a fresh, valid file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/terms.h"
+
+namespace rt::db {
+
+constexpr int kErrAlreadyOpen = 1302;
+constexpr int kErrNotOurs = 1303;
+constexpr int kErrNotOpen = 1304;
+constexpr int kErrBadHandle = 1305;
+constexpr int kErrMarkedInvalid = 1317;
+constexpr int kErrIndexExists = 1320;
+constexpr int kErrNoSuchIndex = 1321;
+constexpr int kErrNoSuchRecord = 1322;
+constexpr int kErrNotInTransaction = 1327;
+
+// Tells open database files apart.
+enum class Selector : std::uint8_t { hyperhelp = 1, system = 2, master = 3, quantity = 4 };
+
+// A stored record's reference (opaque).
+struct RecordRef {
+    std::uint32_t value = 0;
+    auto operator<=>(const RecordRef&) const = default;
+};
+
+// An open index; meaningless once it or its database is closed.
+struct IndexHandle {
+    std::uint16_t value = 0;
+    auto operator<=>(const IndexHandle&) const = default;
+};
+
+// --- Database files (names are DOS names, see files.h) ---
+
+// Creates a new, empty database file under the selector, replacing a file of
+// that name. 1302 when the selector is in use.
+void create_database(Selector sel, std::string_view file);
+// Opens a database file. 1302 selector in use, 1303 not ours, 1317 marked
+// invalid, 7002 no such file.
+void open_database(Selector sel, std::string_view file);
+// Opens a database file although it is marked invalid, to salvage it.
+void open_invalid_database(Selector sel, std::string_view file);
+// Closes the selector's file and its indexes; nothing when it is not open.
+void close_database(Selector sel);
+bool database_open(Selector sel);
+// Writes every chain, record and index of the open database that can be read
+// into a new, valid file (a file of that name is replaced).
+void copy_database(Selector sel, std::string_view target_file);
+// Deletes a database file (7002 when missing, 7032 while it is open).
+void delete_database(std::string_view file);
+
+// --- Chains and records ---
+
+RecordRef append_record(Selector sel, std::string_view chain, const Term& record);
+// The first record of a chain in stored order, and the one after `after`;
+// nothing at the end or for a chain that does not exist.
+std::optional<RecordRef> first_record(Selector sel, std::string_view chain);
+std::optional<RecordRef> next_record(Selector sel, std::string_view chain, RecordRef after);
+// Every chain name in ascending order of their bytes.
+std::vector<std::string> chain_names(Selector sel);
+
+// 1322 when no record has the reference; 1303 when it does not decode.
+Term fetch_record(Selector sel, RecordRef ref);
+// The record as one kind of term; 1303 when it is of another kind.
+template <class T>
+T fetch_as(Selector sel, RecordRef ref);
+// Puts a record in the place of another, keeping its reference (1322).
+void replace_record(Selector sel, RecordRef ref, const Term& record);
+// Deletes a record (1322); its chain goes with its last record. Keys that
+// refer to it are the caller's to delete.
+void delete_record(Selector sel, RecordRef ref);
+// Deletes a chain with all its records; false when there is no such chain.
+bool delete_chain(Selector sel, std::string_view chain);
+
+// --- B+ tree indexes ---
+
+struct KeyEntry {
+    std::string key;
+    RecordRef ref;
+    bool operator==(const KeyEntry&) const = default;
+};
+
+// Creates an empty index (1320 when the name exists); key length 1 to 255.
+IndexHandle create_index(Selector sel, std::string_view name, int key_length, int node_order);
+// Opens an index (1321 when there is none of that name).
+IndexHandle open_index(Selector sel, std::string_view name);
+// Closes a handle; nothing when it is not open.
+void close_index(IndexHandle h);
+// Deletes an index and its keys (1321); its open handles are closed.
+void delete_index(Selector sel, std::string_view name);
+
+int key_length(IndexHandle h);
+// Inserts a key (cut to the key length) with a reference.
+void insert_key(IndexHandle h, std::string_view key, RecordRef ref);
+// Deletes the pair (key, ref); false when the index does not hold it.
+bool delete_key(IndexHandle h, std::string_view key, RecordRef ref);
+// The reference of the first pair whose key equals `key` (cut to the key
+// length); nothing when there is none. Found, it becomes the current position.
+std::optional<RecordRef> find_key(IndexHandle h, std::string_view key);
+// Moves to the first pair in key order / to the next one after the current
+// position; nothing (and the position unchanged) when there is none.
+std::optional<KeyEntry> first_key(IndexHandle h);
+std::optional<KeyEntry> next_key(IndexHandle h);
+// The pair at the current position; nothing before a first_key or find_key,
+// or when that pair has been deleted since.
+std::optional<KeyEntry> current_key(IndexHandle h);
+long key_count(IndexHandle h);
+
+// --- Transactions ---
+
+// Wraps an operation of several steps: everything done under the scope is
+// written to the file at commit() of the outermost scope, or not at all.
+// A scope that ends without commit() (an error passed through it, or a step
+// failed) rolls the whole transaction back, outer scopes included; a later
+// commit() of an outer scope then raises 1327. Nested scopes join the outer
+// one; their commit() only marks them done.
+class Transaction {
+public:
+    explicit Transaction(Selector sel);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Selector sel_;
+    std::uint64_t generation_;
+    bool done_ = false;
+};
+
+namespace detail {
+[[noreturn]] void wrong_kind();
+}
+
+template <class T>
+T fetch_as(Selector sel, RecordRef ref) {
+    Term t = fetch_record(sel, ref);
+    if (T* p = std::get_if<T>(&t)) return std::move(*p);
+    detail::wrong_kind();
+}
+
+}  // namespace rt::db

@@ -1,0 +1,408 @@
+#include "runtime/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include "runtime/cp437.h"
+#include "runtime/error.h"
+
+namespace rt {
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+}
+
+bool same_blind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    return true;
+}
+
+// CP437 name parts to host bytes: ASCII stays, the upper half becomes UTF-8.
+std::string to_host(std::string_view dos) {
+    std::string out;
+    out.reserve(dos.size());
+    for (char c : dos) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += c;
+        else
+            append_utf8(out, cp437_to_unicode(b));
+    }
+    return out;
+}
+
+std::string to_dos(std::string_view host) { return utf8_to_cp437(host); }
+
+// Host directories handed out as DOS texts that do not convert back
+// losslessly, so that setting them as current again finds them.
+std::map<std::string, std::string>& remembered_dirs() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
+
+std::string dos_text_of_dir(const std::string& host) {
+    std::string dos = to_dos(host);
+    if (to_host(dos) != host) remembered_dirs()[dos] = host;
+    return dos;
+}
+
+bool lexists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool is_dir(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// The entry of dir that is name, exactly or else case-blind.
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+    std::string probe = join(dir.empty() ? "." : dir, name);
+    if (lexists(probe)) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> hits;
+    std::string dos_name = to_dos(name);
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (same_blind(to_dos(entry), dos_name)) hits.push_back(entry);
+    }
+    ::closedir(d);
+    if (hits.empty()) return std::nullopt;
+    std::sort(hits.begin(), hits.end());
+    return hits.front();
+}
+
+std::string drive_root(char letter) {
+    const char* var = letter == 'A' ? "ZUVO_DRIVE_A" : letter == 'B' ? "ZUVO_DRIVE_B" : nullptr;
+    const char* dir = var ? std::getenv(var) : nullptr;
+    if (!dir || !*dir || !is_dir(dir)) raise(kErrDriveNotReady);
+    return dir;
+}
+
+std::string resolve(std::string_view dos, bool new_file) {
+    std::string base;
+    std::string_view rest = dos;
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+        base = drive_root(ascii_upper(rest[0]));
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && is_separator(rest.front())) {
+        base = "/";
+    }
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && is_separator(rest[i])) ++i;
+        std::size_t j = i;
+        while (j < rest.size() && !is_separator(rest[j])) ++j;
+        if (j > i) parts.push_back(to_host(rest.substr(i, j - i)));
+        i = j;
+    }
+    std::string path = base;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::string& part = parts[k];
+        std::string name = part;
+        if (part != "." && part != "..") {
+            if (auto hit = find_entry(path, part))
+                name = *hit;
+            else if (new_file && k + 1 == parts.size())
+                name = ascii_upper(part);
+        }
+        path = join(path, name);
+    }
+    if (path.empty()) path = base.empty() ? "." : base;
+    return path;
+}
+
+std::string parent_of(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    if (pos == std::string::npos) return ".";
+    if (pos == 0) return "/";
+    return host.substr(0, pos);
+}
+
+std::string last_part(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    return pos == std::string::npos ? host : host.substr(pos + 1);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_;
+};
+
+void write_all(int fd, const char* data, std::size_t size, const std::string& host) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+DateTime local_time(std::time_t t) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string& program_path_override() {
+    static std::string p;
+    return p;
+}
+
+std::string program_file() {
+    if (!program_path_override().empty()) return program_path_override();
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool mask_match(std::string_view name, std::string_view mask) {
+    // Iterative glob with one backtrack point for the last "*".
+    std::size_t n = 0, m = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || ascii_upper(mask[m]) == ascii_upper(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+int dos_error_of(int e) {
+    switch (e) {
+        case ENOENT: return kErrFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return kErrPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EEXIST:
+        case ENOTEMPTY: return kErrAccessDenied;
+        case EMFILE:
+        case ENFILE: return 7004;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return kErrDiskFull;
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN: return kErrSharingViolation;
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: return kErrDriveNotReady;
+        default: return 7031;  // general failure
+    }
+}
+
+void raise_file_error(int e, const std::string& host_file) {
+    if (e == ENOENT && !is_dir(parent_of(host_file))) raise(kErrPathNotFound);
+    raise(dos_error_of(e));
+}
+
+std::string host_path(std::string_view dos_name) { return resolve(dos_name, false); }
+
+std::string host_path_for_new_file(std::string_view dos_name) { return resolve(dos_name, true); }
+
+bool file_exists(std::string_view dos_name) {
+    struct stat st {};
+    return ::stat(host_path(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void copy_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) raise_file_error(errno, src);
+    struct stat sst {};
+    if (::fstat(in.get(), &sst) != 0) raise_file_error(errno, src);
+    if (!S_ISREG(sst.st_mode)) raise(kErrAccessDenied);
+    struct stat dst_st {};
+    if (::stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)
+        raise(kErrAccessDenied);
+    mode_t mode = sst.st_mode & 07777;
+    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (out.get() < 0) raise_file_error(errno, dst);
+    if (::fchmod(out.get(), mode) != 0) raise_file_error(errno, dst);
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(in.get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, src);
+        }
+        if (n == 0) break;
+        write_all(out.get(), buf.data(), static_cast<std::size_t>(n), dst);
+    }
+    if (::close(out.release()) != 0) raise_file_error(errno, dst);
+}
+
+void rename_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    if (!lexists(src)) raise_file_error(ENOENT, src);
+    if (lexists(dst)) raise(kErrAccessDenied);
+    if (!is_dir(parent_of(dst))) raise(kErrPathNotFound);
+    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+}
+
+void delete_file(std::string_view dos_name) {
+    std::string p = host_path(dos_name);
+    if (is_dir(p)) raise(kErrAccessDenied);
+    if (::unlink(p.c_str()) != 0) raise_file_error(errno, p);
+}
+
+void make_directory(std::string_view dos_name) {
+    std::string p = host_path(dos_name);
+    if (::mkdir(p.c_str(), 0777) != 0) {
+        if (errno == ENOENT) raise(kErrPathNotFound);
+        raise_file_error(errno, p);
+    }
+}
+
+std::string current_directory() {
+    std::vector<char> buf(PATH_MAX);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size())) return dos_text_of_dir(buf.data());
+        if (errno != ERANGE) raise(dos_error_of(errno));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void set_current_directory(std::string_view dos_name) {
+    auto it = remembered_dirs().find(std::string(dos_name));
+    std::string p = it != remembered_dirs().end() ? it->second : host_path(dos_name);
+    if (::chdir(p.c_str()) != 0) {
+        if (errno == ENOENT) raise(kErrPathNotFound);
+        raise(dos_error_of(errno));
+    }
+}
+
+std::string program_directory() { return dos_text_of_dir(parent_of(program_file())); }
+
+std::string program_name() {
+    std::string name = to_dos(last_part(program_file()));
+    auto dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return ascii_upper(name);
+}
+
+void set_program_path(std::string host_file) { program_path_override() = std::move(host_file); }
+
+bool matches_mask(std::string_view name, std::string_view mask) { return mask_match(name, mask); }
+
+std::vector<DirEntry> find_files(std::string_view mask) {
+    std::string_view dir_part, name_mask = mask;
+    auto sep = mask.find_last_of("\\/");
+    if (sep != std::string_view::npos) {
+        dir_part = mask.substr(0, sep + 1);
+        name_mask = mask.substr(sep + 1);
+    } else if (mask.size() >= 2 && mask[1] == ':') {
+        dir_part = mask.substr(0, 2);
+        name_mask = mask.substr(2);
+    }
+    std::string dir = dir_part.empty() ? "." : host_path(dir_part);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        if (errno == ENOENT) raise(kErrPathNotFound);
+        raise(dos_error_of(errno));
+    }
+    std::vector<DirEntry> out;
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry.empty() || entry[0] == '.') continue;
+        std::string dos = to_dos(entry);
+        if (to_host(dos) != entry || !mask_match(dos, name_mask)) continue;
+        struct stat st {};
+        if (::stat(join(dir, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({dos, local_time(st.st_mtime)});
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+std::string read_text_file(std::string_view dos_name) {
+    constexpr std::size_t kLimit = 65520;
+    std::string p = host_path(dos_name);
+    Fd in(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) raise_file_error(errno, p);
+    std::string text(kLimit, '\0');
+    std::size_t got = 0;
+    while (got < kLimit) {
+        ssize_t n = ::read(in.get(), text.data() + got, kLimit - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, p);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == kLimit) raise(kErrTextTooLong);
+    text.resize(got);
+    auto eof = text.find('\x1A');
+    if (eof != std::string::npos) text.resize(eof);
+    return text;
+}
+
+}  // namespace rt

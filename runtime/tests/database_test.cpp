@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "runtime/database.h"
+#include "runtime/files.h"
+#include "runtime/error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace rt;
+using namespace rt::db;
+using zuvo_test::TempDir;
+
+constexpr Selector kSel = Selector::system;
+constexpr Selector kOther = Selector::master;
+
+int error_of(const std::function<void()>& f) { return trap(f).value_or(0); }
+
+TaggedRecord product(const std::string& line, double price = 1.0, const std::string& desc = "") {
+    return {{FieldText{"line", line}, FieldReal{"price", price}, FieldText{"desc", desc}}};
+}
+
+std::string line_of(Selector sel, RecordRef ref) {
+    auto r = fetch_as<TaggedRecord>(sel, ref);
+    return std::get<FieldText>(r.fields.at(0)).value;
+}
+
+std::vector<std::string> chain_lines(Selector sel, const std::string& chain) {
+    std::vector<std::string> out;
+    for (auto r = first_record(sel, chain); r; r = next_record(sel, chain, *r)) out.push_back(line_of(sel, *r));
+    return out;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> walk(IndexHandle h) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (auto e = first_key(h); e; e = next_key(h)) out.emplace_back(e->key, e->ref.value);
+    return out;
+}
+
+class Database : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("ZUVO_DRIVE_A");
+        file = dir.str() + "/CAT.DBA";
+    }
+    void TearDown() override {
+        close_database(kSel);
+        close_database(kOther);
+        close_database(Selector::quantity);
+    }
+    long records_in(Selector sel, const std::string& chain) {
+        long n = 0;
+        for (auto r = first_record(sel, chain); r; r = next_record(sel, chain, *r)) ++n;
+        return n;
+    }
+    TempDir dir;
+    std::string file;
+};
+
+TEST_F(Database, ChainKeepsStoredOrderAndReplaceKeepsPlaceAndReference) {
+    create_database(kSel, file);
+    RecordRef a = append_record(kSel, "Books", product("A"));
+    RecordRef b = append_record(kSel, "Books", product("B"));
+    RecordRef c = append_record(kSel, "Books", product("C"));
+    append_record(kSel, "Toys", product("T"));
+    replace_record(kSel, b, product("B2", 9.5));
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"A", "B2", "C"}));
+    EXPECT_EQ(fetch_as<TaggedRecord>(kSel, b), product("B2", 9.5));
+
+    delete_record(kSel, a);
+    RecordRef d = append_record(kSel, "Books", product("D"));
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"B2", "C", "D"}));
+    EXPECT_NE(d, a);
+    EXPECT_EQ(first_record(kSel, "Books"), b);
+    EXPECT_EQ(next_record(kSel, "Books", c), d);
+    EXPECT_EQ(next_record(kSel, "Books", d), std::nullopt);
+
+    // Everything survives closing and reopening.
+    close_database(kSel);
+    open_database(kSel, file);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"B2", "C", "D"}));
+    EXPECT_EQ(chain_lines(kSel, "Toys"), (std::vector<std::string>{"T"}));
+}
+
+TEST_F(Database, ChainNamesComeInAscendingByteOrder) {
+    create_database(kSel, file);
+    for (std::string name : {"Zebra", "apple", "Books", "\x81" "ber", "Book", "SYSTEM", ""})
+        append_record(kSel, name, product(name));
+    append_record(kSel, "Books", product("twice"));
+    EXPECT_EQ(chain_names(kSel),
+              (std::vector<std::string>{"", "Book", "Books", "SYSTEM", "Zebra", "apple", "\x81" "ber"}));
+}
+
+TEST_F(Database, ChainGoesWithItsLastRecordAndCanBeDeletedWhole) {
+    create_database(kSel, file);
+    RecordRef a = append_record(kSel, "Toys", product("a"));
+    RecordRef b = append_record(kSel, "Toys", product("b"));
+    append_record(kSel, "Games", product("g1"));
+    append_record(kSel, "Games", product("g2"));
+    delete_record(kSel, a);
+    EXPECT_EQ(chain_names(kSel), (std::vector<std::string>{"Games", "Toys"}));
+    delete_record(kSel, b);
+    EXPECT_EQ(chain_names(kSel), (std::vector<std::string>{"Games"}));
+    EXPECT_EQ(first_record(kSel, "Toys"), std::nullopt);
+
+    EXPECT_TRUE(delete_chain(kSel, "Games"));
+    EXPECT_FALSE(delete_chain(kSel, "Games"));
+    EXPECT_TRUE(chain_names(kSel).empty());
+}
+
+TEST_F(Database, IndexKeepsKeysInByteOrderWithDuplicatesInReferenceOrder) {
+    create_database(kSel, file);
+    IndexHandle h = create_index(kSel, "Books-idx", 5, 4);
+    EXPECT_EQ(key_length(h), 5);
+    struct Case {
+        std::string key;
+        std::uint32_t ref;
+    };
+    // Inserted out of order; "\x81" sorts after every ASCII byte, a prefix
+    // before its extensions, and "PEARSON" is cut to "PEARS".
+    const std::vector<Case> inserts = {{"pear", 4},  {"PEAR", 9}, {"PEAR", 2}, {"\x81", 1},
+                                       {"PEARSON", 7}, {"PEA", 3}, {"10", 5},   {"9", 6}};
+    for (const auto& c : inserts) insert_key(h, c.key, RecordRef{c.ref});
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"10", 5}, {"9", 6}, {"PEA", 3}, {"PEAR", 2}, {"PEAR", 9}, {"PEARS", 7}, {"pear", 4}, {"\x81", 1}};
+    EXPECT_EQ(walk(h), expected);
+    EXPECT_EQ(key_count(h), 8);
+
+    // Exact search: the first equal key by reference; a longer key is cut.
+    EXPECT_EQ(find_key(h, "PEAR"), RecordRef{2});
+    EXPECT_EQ(find_key(h, "PEARSONS"), RecordRef{7});
+    EXPECT_EQ(find_key(h, "PE"), std::nullopt);
+    EXPECT_EQ(find_key(h, "pearl"), std::nullopt);
+
+    // The walk goes on from a found key; the current key is where it stands.
+    ASSERT_TRUE(find_key(h, "PEAR"));
+    EXPECT_EQ(current_key(h), (KeyEntry{"PEAR", RecordRef{2}}));
+    EXPECT_EQ(next_key(h), (KeyEntry{"PEAR", RecordRef{9}}));
+    EXPECT_EQ(current_key(h), (KeyEntry{"PEAR", RecordRef{9}}));
+
+    // Deleting needs the key with its reference; a deleted current key is
+    // gone, but the walk still goes on from its place.
+    EXPECT_FALSE(delete_key(h, "PEAR", RecordRef{4}));
+    EXPECT_TRUE(delete_key(h, "PEAR", RecordRef{9}));
+    EXPECT_EQ(current_key(h), std::nullopt);
+    EXPECT_EQ(next_key(h), (KeyEntry{"PEARS", RecordRef{7}}));
+    EXPECT_TRUE(delete_key(h, "PEARSON", RecordRef{7}));
+    EXPECT_EQ(key_count(h), 6);
+
+    // At the end the walk stops and keeps its position.
+    ASSERT_TRUE(find_key(h, "\x81"));
+    EXPECT_EQ(next_key(h), std::nullopt);
+    EXPECT_EQ(current_key(h), (KeyEntry{"\x81", RecordRef{1}}));
+}
+
+TEST_F(Database, IndexesAreFoundByNameAndDeletedWithTheirKeys) {
+    create_database(kSel, file);
+    IndexHandle cnt = create_index(kSel, "Books-cnt", 5, 4);
+    IndexHandle idx = create_index(kSel, "Books-idx", 48, 4);
+    insert_key(cnt, "0", RecordRef{1});
+    insert_key(idx, "A", RecordRef{1});
+    EXPECT_EQ(first_key(idx), (KeyEntry{"A", RecordRef{1}}));
+    EXPECT_EQ(current_key(cnt), std::nullopt);
+
+    IndexHandle again = open_index(kSel, "Books-cnt");
+    EXPECT_NE(again, cnt);
+    EXPECT_EQ(key_length(again), 5);
+    EXPECT_EQ(key_count(again), 1);
+
+    close_index(cnt);
+    close_index(cnt);
+    EXPECT_EQ(error_of([&] { key_count(cnt); }), kErrBadHandle);
+    delete_index(kSel, "Books-cnt");
+    EXPECT_EQ(error_of([&] { key_count(again); }), kErrBadHandle);
+    IndexHandle fresh = create_index(kSel, "Books-cnt", 5, 4);
+    EXPECT_EQ(key_count(fresh), 0);
+    EXPECT_EQ(key_count(idx), 1);
+
+    // An empty index walks nowhere.
+    EXPECT_EQ(first_key(fresh), std::nullopt);
+    EXPECT_EQ(next_key(fresh), std::nullopt);
+}
+
+TEST_F(Database, EveryTermKindIsStoredAndReadBack) {
+    create_database(kSel, file);
+    const std::vector<Term> terms = {
+        product("Widget \x82", 12.5, "long\ndescription"),
+        TaggedRecord{{FieldInt{"row", 3}, FieldInt{"qty", -2}, FieldReal{"ext", 0.1}}},
+        SystemRecord{"Letter Head", "line 1\nline 2\n"},
+        HelpStr{"help text"},
+        HelpFile{"ZUVO.HPH"},
+        StatementList{{"AIR", {{{{12.0, ChargeKind::dollor, std::nullopt}}, {"CALIFORNIA", "CA"}}}}},
+    };
+    std::vector<RecordRef> refs;
+    for (const Term& t : terms) refs.push_back(append_record(kSel, "mixed", t));
+    close_database(kSel);
+    open_database(kSel, file);
+    for (std::size_t i = 0; i < terms.size(); ++i) EXPECT_EQ(fetch_record(kSel, refs[i]), terms[i]) << i;
+    EXPECT_EQ(fetch_as<SystemRecord>(kSel, refs[2]).key, "Letter Head");
+    EXPECT_EQ(error_of([&] { fetch_as<SystemRecord>(kSel, refs[0]); }), kErrNotOurs);
+}
+
+TEST_F(Database, CreateReplacesAFileOfThatName) {
+    create_database(kSel, file);
+    append_record(kSel, "Books", product("old"));
+    close_database(kSel);
+    create_database(kSel, file);
+    EXPECT_TRUE(chain_names(kSel).empty());
+}
+
+TEST_F(Database, ErrorsHaveTheirNumbers) {
+    const std::string text_file = dir.str() + "/TEXT.DBA";
+    const std::string foreign = dir.str() + "/FOREIGN.DBA";
+    const std::string empty = dir.str() + "/EMPTY.DBA";
+    zuvo_test::write_file(text_file, "This is not a database at all, just some text that is long enough.\n");
+    zuvo_test::write_file(empty, "");
+    {
+        sqlite3* conn = nullptr;
+        sqlite3_open(foreign.c_str(), &conn);
+        sqlite3_exec(conn, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+    }
+    create_database(kSel, file);
+    RecordRef gone = append_record(kSel, "Books", product("x"));
+    delete_record(kSel, gone);
+    IndexHandle h = create_index(kSel, "SYSTEM", 20, 4);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"open on a selector in use", [&] { open_database(kSel, file); }, kErrAlreadyOpen},
+        {"create on a selector in use", [&] { create_database(kSel, file); }, kErrAlreadyOpen},
+        {"selector without a file", [&] { append_record(kOther, "x", HelpStr{}); }, kErrNotOpen},
+        {"walk without a file", [&] { chain_names(kOther); }, kErrNotOpen},
+        {"transaction without a file", [&] { Transaction t(kOther); }, kErrNotOpen},
+        {"missing file", [&] { open_database(kOther, dir.str() + "/NONE.DBA"); }, kErrFileNotFound},
+        {"missing directory", [&] { open_database(kOther, dir.str() + "/no/NONE.DBA"); }, kErrPathNotFound},
+        {"create in a missing directory", [&] { create_database(kOther, dir.str() + "/no/X.DBA"); },
+         kErrPathNotFound},
+        {"drive without a setting", [&] { open_database(kOther, "A:\\SHOP.DAT"); }, kErrDriveNotReady},
+        {"a text file", [&] { open_database(kOther, text_file); }, kErrNotOurs},
+        {"an empty file", [&] { open_database(kOther, empty); }, kErrNotOurs},
+        {"another program's database", [&] { open_database(kOther, foreign); }, kErrNotOurs},
+        {"missing index", [&] { open_index(kSel, "Books-cnt"); }, kErrNoSuchIndex},
+        {"deleting a missing index", [&] { delete_index(kSel, "Books-cnt"); }, kErrNoSuchIndex},
+        {"index of that name exists", [&] { create_index(kSel, "SYSTEM", 20, 4); }, kErrIndexExists},
+        {"fetch of a deleted record", [&] { fetch_record(kSel, gone); }, kErrNoSuchRecord},
+        {"replace of a deleted record", [&] { replace_record(kSel, gone, HelpStr{}); }, kErrNoSuchRecord},
+        {"delete of a deleted record", [&] { delete_record(kSel, gone); }, kErrNoSuchRecord},
+        {"handle never given", [&] { insert_key(IndexHandle{999}, "k", gone); }, kErrBadHandle},
+        {"deleting an open file", [&] { delete_database(file); }, kErrSharingViolation},
+        {"deleting a missing file", [&] { delete_database(dir.str() + "/NONE.DBA"); }, kErrFileNotFound},
+        {"copying onto itself", [&] { copy_database(kSel, file); }, kErrAccessDenied},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(c.run), c.code) << c.what;
+
+    // A failed open leaves the selector free; closing twice is nothing.
+    EXPECT_FALSE(database_open(kOther));
+    close_database(kOther);
+    // The handle of a closed database is meaningless.
+    close_database(kSel);
+    EXPECT_EQ(error_of([&] { first_key(h); }), kErrBadHandle);
+}
+
+TEST_F(Database, ARecordThatDoesNotDecodeIs1303) {
+    create_database(kSel, file);
+    RecordRef r = append_record(kSel, "Books", product("x"));
+    close_database(kSel);
+    {
+        sqlite3* conn = nullptr;
+        sqlite3_open(file.c_str(), &conn);
+        sqlite3_exec(conn, "UPDATE records SET data = x'01ff'", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+    }
+    open_database(kSel, file);
+    EXPECT_EQ(error_of([&] { fetch_record(kSel, r); }), kErrNotOurs);
+}
+
+TEST_F(Database, NamesAndKeysAreDataNotSql) {
+    create_database(kSel, file);
+    const std::string evil = "x'); DROP TABLE records; --";
+    append_record(kSel, evil, product(evil));
+    IndexHandle h = create_index(kSel, evil, 48, 4);
+    insert_key(h, evil, RecordRef{1});
+    EXPECT_EQ(chain_names(kSel), (std::vector<std::string>{evil}));
+    EXPECT_EQ(find_key(open_index(kSel, evil), evil), RecordRef{1});
+    EXPECT_EQ(chain_lines(kSel, evil), (std::vector<std::string>{evil}));
+}
+
+TEST_F(Database, TransactionCommitsAllOrRollsBackAll) {
+    create_database(kSel, file);
+    IndexHandle h = create_index(kSel, "Books-cnt", 5, 4);
+    {
+        Transaction t(kSel);
+        RecordRef r = append_record(kSel, "Books", product("kept"));
+        insert_key(h, "0", r);
+        t.commit();
+    }
+    {
+        Transaction t(kSel);
+        RecordRef r = append_record(kSel, "Books", product("dropped"));
+        insert_key(h, "1", r);
+    }  // no commit
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(key_count(h), 1);
+
+    // An error passing through the scope rolls it back too.
+    EXPECT_EQ(error_of([&] {
+                  Transaction t(kSel);
+                  append_record(kSel, "Books", product("dropped"));
+                  fetch_record(kSel, RecordRef{12345});
+                  t.commit();
+              }),
+              kErrNoSuchRecord);
+    EXPECT_EQ(records_in(kSel, "Books"), 1);
+}
+
+TEST_F(Database, NestedScopesJoinTheOuterOne) {
+    create_database(kSel, file);
+    open_database(kOther, file);  // a second reader of the same file
+    {
+        Transaction outer(kSel);
+        append_record(kSel, "Books", product("a"));
+        {
+            Transaction inner(kSel);
+            append_record(kSel, "Books", product("b"));
+            inner.commit();
+        }
+        EXPECT_EQ(records_in(kOther, "Books"), 0);  // nothing on disk before the outer commit
+        outer.commit();
+    }
+    EXPECT_EQ(records_in(kOther, "Books"), 2);
+
+    // An inner scope that fails takes the whole transaction with it.
+    int code = error_of([&] {
+        Transaction outer(kSel);
+        append_record(kSel, "Books", product("c"));
+        {
+            Transaction inner(kSel);
+            append_record(kSel, "Books", product("d"));
+        }
+        EXPECT_EQ(error_of([&] { append_record(kSel, "Books", product("e")); }), kErrNotInTransaction);
+        outer.commit();
+    });
+    EXPECT_EQ(code, kErrNotInTransaction);
+    EXPECT_EQ(records_in(kSel, "Books"), 2);
+    // The database is usable again afterwards.
+    append_record(kSel, "Books", product("f"));
+    EXPECT_EQ(records_in(kOther, "Books"), 3);
+}
+
+// Writes raw bytes over part of a file.
+void scribble(const std::string& file, long offset, long length) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(offset);
+    for (long i = 0; i < length; ++i) f.put(static_cast<char>(i * 37 + 11));
+}
+
+TEST_F(Database, DamagedFileIsMarkedInvalidAndSalvagedByCopy) {
+    create_database(kSel, file);
+    IndexHandle h = create_index(kSel, "Books-cnt", 5, 4);
+    constexpr int kCount = 2000;
+    {
+        Transaction t(kSel);
+        for (int i = 0; i < kCount; ++i) {
+            RecordRef r = append_record(kSel, "Books", product(std::to_string(i), i, std::string(400, 'x')));
+            insert_key(h, std::to_string(i), r);
+        }
+        t.commit();
+    }
+    close_database(kSel);
+    scribble(file, 4096L * 60, 4096L * 3);  // three pages amid the records
+
+    EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
+    EXPECT_FALSE(database_open(kSel));
+    open_invalid_database(kSel, file);
+    const std::string clean = dir.str() + "/$$TEMP.DBA";
+    copy_database(kSel, clean);
+    close_database(kSel);
+
+    open_database(kSel, clean);
+    long salvaged = records_in(kSel, "Books");
+    EXPECT_GT(salvaged, kCount / 2);
+    EXPECT_LT(salvaged, kCount);
+    // Every key left leads to a record that reads.
+    IndexHandle cnt = open_index(kSel, "Books-cnt");
+    EXPECT_EQ(key_count(cnt), salvaged);
+    for (auto e = first_key(cnt); e; e = next_key(cnt)) EXPECT_EQ(line_of(kSel, e->ref), e->key);
+}
+
+TEST_F(Database, CopyOfAHealthyDatabaseHoldsEverything) {
+    create_database(kSel, file);
+    IndexHandle h = create_index(kSel, "Books-idx", 48, 4);
+    RecordRef a = append_record(kSel, "Books", product("A"));
+    RecordRef b = append_record(kSel, "Books", product("B"));
+    append_record(kSel, "SYSTEM", SystemRecord{"Title", "T"});
+    insert_key(h, "A", a);
+    insert_key(h, "B", b);
+    create_index(kSel, "empty", 5, 4);
+    const std::string target = dir.str() + "/COPY.DBA";
+    copy_database(kSel, target);
+    open_database(kOther, target);
+    EXPECT_EQ(chain_names(kOther), (std::vector<std::string>{"Books", "SYSTEM"}));
+    EXPECT_EQ(chain_lines(kOther, "Books"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(walk(open_index(kOther, "Books-idx")), walk(h));
+    EXPECT_EQ(key_count(open_index(kOther, "empty")), 0);
+}
+
+// Runs f in a child process; gives its exit status.
+int in_child(const std::function<int()>& f) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = f();
+        } catch (const RtError& e) {
+            code = 100 + (e.code() % 100);
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Database, KilledInTheMiddleOfATransactionTheFileHoldsNoneOfIt) {
+    create_database(kSel, file);
+    for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
+    close_database(kSel);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        open_database(kSel, file);
+        Transaction t(kSel);
+        IndexHandle h = create_index(kSel, "big", 48, 4);
+        // Far more than the page cache holds, so pages reach the file.
+        for (int i = 0;; ++i) {
+            RecordRef r = append_record(kSel, "Books", product("during", i, std::string(2000, 'y')));
+            insert_key(h, std::to_string(i), r);
+            if (i == 20000 && write(ready[1], "x", 1) != 1) _exit(2);
+        }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_GT(std::ifstream(file, std::ios::binary | std::ios::ate).tellg(), 4096L * 100);
+
+    open_database(kSel, file);  // rolls the hot journal back
+    EXPECT_EQ(records_in(kSel, "Books"), 10);
+    EXPECT_EQ(error_of([&] { open_index(kSel, "big"); }), kErrNoSuchIndex);
+    close_database(kSel);
+    open_database(kSel, file);
+}
+
+TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
+    create_database(kSel, file);
+    for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
+    close_database(kSel);
+    int code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = 512 * 1024;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        open_database(kSel, file);
+        Transaction t(kSel);
+        for (int i = 0; i < 100000; ++i) append_record(kSel, "Books", product("during", i, std::string(2000, 'z')));
+        t.commit();
+        return 0;
+    });
+    EXPECT_EQ(code, 100 + kErrDiskFull % 100);
+    open_database(kSel, file);
+    EXPECT_EQ(records_in(kSel, "Books"), 10);
+}
+
+}  // namespace
