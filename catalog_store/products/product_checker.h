@@ -1,0 +1,35 @@
+// The product text checker: turns a Product Entry text into product
+// records, or rejects it with a numbered error and a byte position.
+//
+// Every ">" token begins an item. The item line runs up to the item's first
+// "$" token, the price is the number token right after it, and everything
+// behind the price up to the next ">" is the longer description.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runtime/terms.h"
+
+namespace cs {
+
+// The item line must be shorter than n bytes (the kit sets 40). Until a
+// limit is set, every item fails with 3003.
+void set_maximum_line_item_length(int n);
+
+// The product records r[fs(line), fr(price), fs(desc)], in text order.
+// A rejected text adds one error (3001-3004) for next_product_error.
+std::optional<std::vector<rt::TaggedRecord>> check_product_text(std::string_view text);
+
+struct ProductError {
+    int code = 0;
+    std::size_t position = 0;
+    bool operator==(const ProductError&) const = default;
+};
+
+// Takes the oldest error left by rejected checks.
+std::optional<ProductError> next_product_error();
+
+}  // namespace cs
