@@ -5,8 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "runtime/editor.h"
 #include "runtime/error.h"
 #include "runtime/headless.h"
+#include "runtime/key_help.h"
 #include "runtime/terminal.h"
 #include "runtime/windows.h"
 
@@ -20,6 +22,7 @@ struct State {
     std::deque<KeyToken> ahead;
     bool cursor = true;
     std::vector<ScreenOverlay> overlays;
+    std::vector<ScreenOverlay> underlays;
 };
 
 State& state() {
@@ -54,7 +57,10 @@ void install_backend(std::unique_ptr<Backend> b) {
     s.ahead.clear();
     s.cursor = true;
     s.overlays.clear();
+    s.underlays.clear();
     reset_windows();
+    close_all_edits();
+    reset_key_help();
 }
 
 Backend* current_backend() { return state().backend.get(); }
@@ -99,6 +105,7 @@ void show_cursor(bool visible) { state().cursor = visible; }
 bool cursor_shown() { return state().cursor; }
 
 std::vector<ScreenOverlay>& screen_overlays() { return state().overlays; }
+std::vector<ScreenOverlay>& screen_underlays() { return state().underlays; }
 
 int run_program(const std::function<void()>& entry) {
     std::string problem;

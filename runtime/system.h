@@ -34,6 +34,8 @@ bool cursor_shown();
 // Functions that draw over the composed screen, last one on top.
 using ScreenOverlay = std::function<void(ScreenImage&)>;
 std::vector<ScreenOverlay>& screen_overlays();
+// Functions that draw on the screen beneath every window.
+std::vector<ScreenOverlay>& screen_underlays();
 
 // A token value that reaches read_key as this code, without translation.
 constexpr KeyToken kRawCodeBase = 0x100000;

@@ -124,6 +124,7 @@ ScreenImage compose() {
     ScreenImage img;
     for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c) img.cells[r][c] = l.screen.at(r, c);
+    for (const auto& underlay : screen_underlays()) underlay(img);
     for (const auto& w : l.wins)
         for (int r = 0; r < w->height; ++r)
             for (int c = 0; c < w->width; ++c)
@@ -246,6 +247,34 @@ int current_window() { return layer().current->number; }
 bool window_exists(int number) {
     if (number == kWholeScreen) return true;
     return layer().find(number) != nullptr;
+}
+
+WindowHandle current_window_handle() { return layer().current->serial; }
+
+namespace {
+Win* find_handle(WindowHandle window) {
+    Layer& l = layer();
+    if (window == kScreenHandle) return &l.screen;
+    for (const auto& w : l.wins)
+        if (w->serial == window) return w.get();
+    return nullptr;
+}
+}  // namespace
+
+bool window_alive(WindowHandle window) { return find_handle(window) != nullptr; }
+
+bool in_window(WindowHandle window, const std::function<void()>& f) {
+    Win* w = find_handle(window);
+    if (!w) return false;
+    Layer& l = layer();
+    struct Restore {
+        Layer& l;
+        Win* previous;
+        ~Restore() { l.current = previous; }
+    } restore{l, l.current};
+    l.current = w;
+    f();
+    return true;
 }
 
 void clear_window() {

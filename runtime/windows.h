@@ -4,6 +4,7 @@
 // whole screen is current, under the number kWholeScreen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ void select_window(int number);
 
 int current_window();
 bool window_exists(int number);
+
+// A window's identity: unlike its number, it is never given to another
+// window. The whole screen is kScreenHandle.
+using WindowHandle = unsigned long;
+constexpr WindowHandle kScreenHandle = 0;
+WindowHandle current_window_handle();
+bool window_alive(WindowHandle window);
+// Runs f with the window current for the operations here, then makes the
+// previous window current again; stacking order and the order of last use
+// stay as they were. False, and f is not run, when the window is gone.
+bool in_window(WindowHandle window, const std::function<void()>& f);
 
 // Blanks the inside of the current window; cursor to (0, 0).
 void clear_window();
