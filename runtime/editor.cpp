@@ -9,6 +9,7 @@
 #include "runtime/edit_object.h"
 #include "runtime/editor_files.h"
 #include "runtime/error.h"
+#include "runtime/files.h"
 #include "runtime/keys.h"
 #include "runtime/system.h"
 
@@ -16,7 +17,6 @@ namespace rt {
 namespace {
 
 constexpr EditId kMaxEditId = 0x7FFF;
-constexpr std::size_t kMaxHelpBytes = 65520;
 
 struct Registry {
     std::map<EditId, std::unique_ptr<EditObject>> objects;
@@ -108,14 +108,15 @@ std::string bindings_text() {
     return text;
 }
 
+// The help file's text with LF line ends; empty when it cannot be read.
 std::string help_file_text(const std::string& name) {
     auto path = find_editor_file(name);
     if (!path) return {};
-    auto bytes = read_editor_file(*path, kMaxHelpBytes);
-    if (!bytes) return {};
+    std::string bytes;
+    if (trap([&] { bytes = read_text_file(*path); })) return {};
     std::string text;
-    for (std::size_t i = 0; i < bytes->size(); ++i)
-        if (!((*bytes)[i] == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n')) text += (*bytes)[i];
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
     return text;
 }
 

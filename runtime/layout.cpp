@@ -7,12 +7,11 @@
 
 #include "runtime/editor_files.h"
 #include "runtime/error.h"
+#include "runtime/files.h"
 #include "runtime/system.h"
 
 namespace rt {
 namespace {
-
-constexpr std::size_t kMaxLayoutBytes = 65520;
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -88,9 +87,9 @@ std::optional<KeyBindings> parse_keyboard_layout(std::string_view text) {
 void load_keyboard_layout(std::string_view file_name) {
     auto path = find_editor_file(file_name);
     if (!path) raise(kLayoutNotFound);
-    auto text = read_editor_file(*path, kMaxLayoutBytes);
-    if (!text) raise(kNotALayout);
-    auto bindings = parse_keyboard_layout(*text);
+    std::string text;
+    if (auto error = trap([&] { text = read_text_file(*path); })) raise(*error == kErrTextTooLong ? kNotALayout : *error);
+    auto bindings = parse_keyboard_layout(text);
     if (!bindings) raise(kNotALayout);
     key_bindings() = std::move(*bindings);
 }

@@ -26,8 +26,8 @@ std::optional<KeyBindings> parse_keyboard_layout(std::string_view text);
 
 // Replaces the bindings read_key translates with by those of the layout
 // file. The file is looked for in the current directory and then in the
-// program's directory. Errors: 2002 not found, 2001 not a layout file; the
-// bindings stay as they were.
+// program's directory. Errors: 2002 not found, 2001 not a layout file, the
+// DOS number of a file that cannot be read; the bindings stay as they were.
 void load_keyboard_layout(std::string_view file_name);
 
 }  // namespace rt

@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include <unistd.h>
-
-#include "runtime/editor_files.h"
+#include "runtime/files.h"
 #include "runtime/error.h"
 #include "runtime/headless.h"
 #include "runtime/layout.h"
@@ -108,12 +106,12 @@ TEST_F(LayoutTest, ErrorsKeepTheBindings) {
 }
 
 TEST_F(LayoutTest, FoundInTheProgramDirectoryToo) {
-    const std::string name = "ZZTEST" + std::to_string(::getpid()) + ".CFG";
-    const auto path = program_directory() / name;
-    zuvo_test::write_file(path, "F10 0x155\n");
-    auto found = trap([&] { load_keyboard_layout(name); });
-    std::filesystem::remove(path);
-    EXPECT_FALSE(found);
+    zuvo_test::TempDir program_dir;
+    zuvo_test::write_file(program_dir.path() / "Mine.cfg", "F10 0x155\n");
+    set_program_path((program_dir.path() / "ZUVO").string());
+    auto error = trap([&] { load_keyboard_layout("MINE.CFG"); });
+    set_program_path("");
+    EXPECT_FALSE(error);
     EXPECT_EQ(key_bindings().all().size(), 1u);
 }
 
