@@ -400,17 +400,22 @@ protected:
             if (shown_row(r).find(text) != std::string::npos) return true;
         return false;
     }
+    // An object on "abc" with that help file; F1 is sent once the keys
+    // for the help are typed.
+    EditId open_with_help(const std::string& file, std::initializer_list<int> help_keys) {
+        window(5, 20);
+        EditOptions o;
+        o.help_file = file;
+        EditId id = open_edit("abc", o);
+        headless_->type_codes(help_keys);
+        return id;
+    }
     zuvo_test::TempDir dir_;
     std::filesystem::path old_dir_;
 };
 
 TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
-    window(5, 20);
-    EditOptions o;
-    o.help_file = "TITLE.HLP";
-    EditId id = open_edit("abc", o);
-    headless_->type_code(key::PgDn);
-    headless_->type_code(key::Esc);
+    EditId id = open_with_help("TITLE.HLP", {key::PgDn, key::Esc});
     ASSERT_TRUE(send_edit_key(id, key::F1));
     // The list scrolls like any read-only text.
     EXPECT_TRUE(shown("Keys  (F1: TITLE.HLP  Esc: back)"));
@@ -423,12 +428,7 @@ TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
 }
 
 TEST_F(EditorHelpTest, MissingHelpFileGivesANotice) {
-    window(5, 20);
-    EditOptions o;
-    o.help_file = "NONE.HLP";
-    EditId id = open_edit("abc", o);
-    headless_->type_code(key::F1);
-    headless_->type_code(key::Esc);
+    EditId id = open_with_help("NONE.HLP", {key::F1, key::Esc});
     ASSERT_TRUE(send_edit_key(id, key::F1));
     EXPECT_TRUE(shown(" Cursor up                Up  ^E  "));
     EXPECT_TRUE(shown("Help file NONE.HLP is not available."));
@@ -439,12 +439,7 @@ TEST_F(EditorHelpTest, MissingHelpFileGivesANotice) {
 
 TEST_F(EditorHelpTest, F1AgainShowsTheHelpFileUpToCtrlZ) {
     zuvo_test::write_file(dir_.path() / "title.hlp", "How to write a title.\r\nSecond line.\r\n\x1A" "after the end");
-    window(5, 20);
-    EditOptions o;
-    o.help_file = "TITLE.HLP";
-    EditId id = open_edit("abc", o);
-    headless_->type_code(key::F1);
-    headless_->type_code(key::Down);
+    EditId id = open_with_help("TITLE.HLP", {key::F1, key::Down});
     // The script ends inside the help: read_key gives up there.
     EXPECT_THROW(send_edit_key(id, key::F1), InputExhausted);
     EXPECT_TRUE(shown("TITLE.HLP  (Esc: back)"));
