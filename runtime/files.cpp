@@ -351,6 +351,35 @@ void set_program_path(std::string host_file) { program_path_override() = std::mo
 
 bool matches_mask(std::string_view name, std::string_view mask) { return mask_match(name, mask); }
 
+ReplacementFile::ReplacementFile(std::string_view dos_name) : target_(host_path_for_new_file(dos_name)) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
+    std::string tmpl = join(parent_of(target_), "." + last_part(target_) + ".XXXXXX");
+    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd_ < 0) raise_file_error(errno, target_);
+    temp_ = tmpl;
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void ReplacementFile::write(std::string_view bytes) {
+    if (fd_ < 0) raise(kErrAccessDenied);
+    write_all(fd_, bytes.data(), bytes.size(), target_);
+}
+
+void ReplacementFile::commit() {
+    if (fd_ < 0) raise(kErrAccessDenied);
+    if (::fsync(fd_) != 0) raise_file_error(errno, target_);
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) raise_file_error(errno, target_);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) raise_file_error(errno, target_);
+    temp_.clear();
+}
+
 std::vector<DirEntry> find_files(std::string_view mask) {
     std::string_view dir_part, name_mask = mask;
     auto sep = mask.find_last_of("\\/");
@@ -380,6 +409,23 @@ std::vector<DirEntry> find_files(std::string_view mask) {
     ::closedir(d);
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return out;
+}
+
+std::string read_file(std::string_view dos_name) {
+    std::string p = host_path(dos_name);
+    Fd in(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) raise_file_error(errno, p);
+    std::string out;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(in.get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, p);
+        }
+        if (n == 0) return out;
+        out.append(buf.data(), static_cast<std::size_t>(n));
+    }
 }
 
 std::string read_text_file(std::string_view dos_name) {

@@ -86,6 +86,28 @@ std::vector<DirEntry> find_files(std::string_view mask);
 // 65,520 bytes or more raises 1110.
 std::string read_text_file(std::string_view dos_name);
 
+// A file written under a temporary name in its directory (mode 0600) and put
+// in place of the named file by commit(), so that the file is replaced whole
+// or not at all and never written through a symbolic link. Without commit()
+// the temporary file is removed.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(std::string_view dos_name);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// The whole contents of a file, unchanged.
+std::string read_file(std::string_view dos_name);
+
 // Whether a DOS name matches a mask, case-blind.
 bool matches_mask(std::string_view name, std::string_view mask);
 
