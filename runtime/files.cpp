@@ -185,6 +185,21 @@ void write_all(int fd, const char* data, std::size_t size, const std::string& ho
     }
 }
 
+// Hands every block of a file to sink, to its end.
+template <class Sink>
+void read_all(int fd, const std::string& host, Sink&& sink) {
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        if (n == 0) return;
+        sink(buf.data(), static_cast<std::size_t>(n));
+    }
+}
+
 DateTime local_time(std::time_t t) {
     std::tm tm{};
     ::localtime_r(&t, &tm);
@@ -284,16 +299,7 @@ void copy_file(std::string_view from, std::string_view to) {
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (out.get() < 0) raise_file_error(errno, dst);
     if (::fchmod(out.get(), mode) != 0) raise_file_error(errno, dst);
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(in.get(), buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, src);
-        }
-        if (n == 0) break;
-        write_all(out.get(), buf.data(), static_cast<std::size_t>(n), dst);
-    }
+    read_all(in.get(), src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
     if (::close(out.release()) != 0) raise_file_error(errno, dst);
 }
 
@@ -416,16 +422,8 @@ std::string read_file(std::string_view dos_name) {
     Fd in(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) raise_file_error(errno, p);
     std::string out;
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(in.get(), buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, p);
-        }
-        if (n == 0) return out;
-        out.append(buf.data(), static_cast<std::size_t>(n));
-    }
+    read_all(in.get(), p, [&](const char* data, std::size_t n) { out.append(data, n); });
+    return out;
 }
 
 std::string read_text_file(std::string_view dos_name) {

@@ -400,6 +400,26 @@ TEST_F(Database, DamagedFileIsMarkedInvalidAndSalvagedByCopy) {
     for (auto e = first_key(cnt); e; e = next_key(cnt)) EXPECT_EQ(line_of(kSel, e->ref), e->key);
 }
 
+TEST_F(Database, FileMarkedInvalidStaysSoUntilItIsCopied) {
+    create_database(kSel, file);
+    append_record(kSel, "Books", product("A"));
+    close_database(kSel);
+    {
+        sqlite3* conn = nullptr;
+        sqlite3_open(file.c_str(), &conn);
+        sqlite3_exec(conn, "UPDATE meta SET value = 1 WHERE name = 'invalid'", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+    }
+    EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
+    EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
+    open_invalid_database(kSel, file);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"A"}));
+    copy_database(kSel, dir.str() + "/$$TEMP.DBA");
+    close_database(kSel);
+    open_database(kSel, dir.str() + "/$$TEMP.DBA");
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"A"}));
+}
+
 TEST_F(Database, CopyOfAHealthyDatabaseHoldsEverything) {
     create_database(kSel, file);
     IndexHandle h = create_index(kSel, "Books-idx", 48, 4);
