@@ -1,6 +1,5 @@
 #include "catalog_store/products/product_checker.h"
 
-#include <deque>
 #include <string>
 
 #include "runtime/strings.h"
@@ -18,7 +17,7 @@ constexpr int bad_price = 3004;
 }  // namespace code
 
 struct Store {
-    std::deque<ProductError> errors;
+    TextErrors errors;
     std::optional<int> limit;
 };
 
@@ -28,7 +27,7 @@ Store& store() {
 }
 
 bool reject(int c, std::size_t pos) {
-    store().errors.push_back({c, pos});
+    store().errors.add(c, pos);
     return false;
 }
 
@@ -81,12 +80,6 @@ std::optional<std::vector<rt::TaggedRecord>> check_product_text(std::string_view
     return items;
 }
 
-std::optional<ProductError> next_product_error() {
-    auto& errors = store().errors;
-    if (errors.empty()) return std::nullopt;
-    ProductError e = errors.front();
-    errors.pop_front();
-    return e;
-}
+std::optional<ProductError> next_product_error() { return store().errors.take(); }
 
 }  // namespace cs

@@ -6,11 +6,11 @@
 // behind the price up to the next ">" is the longer description.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "catalog_store/text_errors.h"
 #include "runtime/terms.h"
 
 namespace cs {
@@ -23,11 +23,7 @@ void set_maximum_line_item_length(int n);
 // A rejected text adds one error (3001-3004) for next_product_error.
 std::optional<std::vector<rt::TaggedRecord>> check_product_text(std::string_view text);
 
-struct ProductError {
-    int code = 0;
-    std::size_t position = 0;
-    bool operator==(const ProductError&) const = default;
-};
+using ProductError = TextError;
 
 // Takes the oldest error left by rejected checks.
 std::optional<ProductError> next_product_error();

@@ -1,6 +1,5 @@
 #include "catalog_store/scripts/script_compiler.h"
 
-#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -40,7 +39,7 @@ using Tokens = std::vector<Token>;
 
 // The compiler's store; emptied at the start of every compile.
 struct Store {
-    std::deque<ScriptError> errors;
+    TextErrors errors;
     std::unordered_set<std::string> previous_states;  // names and codes of this statement so far
     std::unordered_set<std::string> defined;          // names of the statements compiled so far
 };
@@ -50,7 +49,7 @@ Store& store() {
     return s;
 }
 
-void record(int c, std::size_t pos) { store().errors.push_back({c, pos}); }
+void record(int c, std::size_t pos) { store().errors.add(c, pos); }
 
 Tokens tokenize_with_positions(Piece p) {
     Tokens out;
@@ -305,12 +304,6 @@ std::optional<rt::StatementList> compile_shipping_script(std::string_view text) 
     return compile_script(text, "TO");
 }
 
-std::optional<ScriptError> script_error_result() {
-    auto& errors = store().errors;
-    if (errors.empty()) return std::nullopt;
-    ScriptError e = errors.front();
-    errors.pop_front();
-    return e;
-}
+std::optional<ScriptError> script_error_result() { return store().errors.take(); }
 
 }  // namespace cs

@@ -8,10 +8,10 @@
 // the script text); script_error_result hands them out, earliest first.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string_view>
 
+#include "catalog_store/text_errors.h"
 #include "runtime/terms.h"
 
 namespace cs {
@@ -19,11 +19,7 @@ namespace cs {
 std::optional<rt::StatementList> compile_tax_script(std::string_view text);
 std::optional<rt::StatementList> compile_shipping_script(std::string_view text);
 
-struct ScriptError {
-    int code = 0;
-    std::size_t position = 0;
-    bool operator==(const ScriptError&) const = default;
-};
+using ScriptError = TextError;
 
 // Takes the earliest error left from the last compile; nothing when none is
 // left (always so after a successful compile).
