@@ -1,9 +1,18 @@
-# One library per subsystem folder: every .cpp below the folder except its tests/.
+# One library per subsystem folder: every .cpp below the folder except its tests/
+# and tools/, and the subfolders named by EXCLUDE (which build libraries of their own).
 function(zuvo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   list(FILTER sources EXCLUDE REGEX "/tools/")
+  foreach(sub ${ARG_EXCLUDE})
+    foreach(src ${sources})
+      string(FIND "${src}" "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources "${src}")
+      endif()
+    endforeach()
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ZUVO_WARNINGS})

@@ -155,4 +155,29 @@ std::optional<double> text_to_real(std::string_view text) {
 
 std::string integer_to_text(long long value) { return std::to_string(value); }
 
+std::string word_wrap(std::string_view text, std::size_t width, char break_char) {
+    std::string out(text);
+    for (char& ch : out)
+        if (ch == '\r') ch = ' ';
+    std::size_t line_start = 0;
+    std::size_t i = 0;
+    while (i < out.size()) {
+        if (out[i] == '\n' || out[i] == break_char) {
+            line_start = ++i;
+            continue;
+        }
+        if (i - line_start >= width) {
+            std::size_t j = i + 1;
+            while (j > line_start && out[j - 1] != ' ') --j;
+            if (j > line_start) {
+                out[j - 1] = break_char;
+                line_start = i = j;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace rt

@@ -54,4 +54,10 @@ std::optional<double> text_to_real(std::string_view text);
 
 std::string integer_to_text(long long value);
 
+// Word wrap to a width: carriage returns become blanks, and when a line has
+// reached the width the last blank of it at or before the next character
+// becomes break_char. A line without a blank there runs on to its next
+// blank. Lines hold at most width characters unless one word is longer.
+std::string word_wrap(std::string_view text, std::size_t width, char break_char = '\n');
+
 }  // namespace rt

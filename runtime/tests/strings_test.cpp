@@ -135,4 +135,25 @@ TEST(IntegerToText, Decimal) {
     EXPECT_EQ(integer_to_text(32766), "32766");
 }
 
+TEST(WordWrap, BreaksAtTheLastBlankOfAFullLine) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"Drive is not ready.", 28, "Drive is not ready."},
+        {"Operation aborted--No letter head defined for invoice.", 28,
+         "Operation aborted--No letter\nhead defined for invoice."},
+        {"one two three", 3, "one\ntwo\nthree"},
+        {"abcdefgh ij", 4, "abcdefgh\nij"},          // one word longer than the width
+        {"ab\ncd ef gh", 5, "ab\ncd ef\ngh"},        // a newline starts the count again
+        {"ab\rcd", 2, "ab\ncd"},                     // a carriage return is a blank
+        {"a  b", 2, "a \nb"},
+        {"", 28, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(word_wrap(c.text, c.width), c.wrapped) << c.text;
+    EXPECT_EQ(word_wrap("ab cd", 2, '|'), "ab|cd");
+}
+
 }  // namespace

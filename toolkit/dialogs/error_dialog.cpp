@@ -1,0 +1,145 @@
+#include "toolkit/dialogs/error_dialog.h"
+
+#include <optional>
+
+#include "runtime/keys.h"
+#include "runtime/strings.h"
+#include "runtime/windows.h"
+#include "toolkit/menus/pulldown.h"
+#include "toolkit/program_hooks.h"
+#include "toolkit/windows/named_windows.h"
+#include "toolkit/windows/wait_window.h"
+#include "toolkit/windows/window_layer.h"
+
+namespace tk {
+namespace {
+
+constexpr int kDialogWidth = kDialogTextWidth + 2;
+constexpr int kDialogHeight = 8;
+
+// Error codes with an answer of their own.
+constexpr int kCheckPrinter = 10;
+constexpr int kDatabaseInvalid = 1317;
+constexpr int kDriveNotReady = 7021;
+constexpr int kInvalidStateName = 3035;
+
+inline const Symbol kMasterBox = "Master";
+inline const Symbol kOpenList = "oPen";
+inline const Symbol kPrinterCommand = "Printer";
+
+struct Pending {
+    Symbol kind;
+    int code = 0;
+};
+
+// The dialogs shown and not yet answered, oldest first.
+std::vector<Pending>& pending() {
+    static std::vector<Pending> p;
+    return p;
+}
+
+std::optional<Pending> take_newest() {
+    auto& p = pending();
+    if (p.empty()) return std::nullopt;
+    Pending newest = p.back();
+    p.pop_back();
+    return newest;
+}
+
+// The newest dialog left comes back on top, so the one answered next is
+// the one the user sees.
+void raise_newest() {
+    if (!pending().empty()) activate_window(pending().back().kind);
+}
+
+bool answer_kit(const Pending& dialog, const Symbol& button) {
+    const ProgramHooks& hooks = program_hooks();
+    if (dialog.kind == kRetryAbortDialog && button == kRetryButton && dialog.code == kDriveNotReady) {
+        auto item = menu_current_item(NodeKind::short_menu, kMasterBox);
+        return !item || call_hook(hooks.command, *item);
+    }
+    if (dialog.kind == kRecoverAbortDialog && button == kRecoverButton && dialog.code == kDatabaseInvalid) {
+        auto entry = list_box_current_item(kOpenList);
+        return !entry || call_hook(hooks.recover_catalog_db, *entry);
+    }
+    return true;
+}
+
+bool answer_catalog_program(const Pending& dialog, const Symbol& button) {
+    const ProgramHooks& hooks = program_hooks();
+    if (dialog.kind == kOkDialog && dialog.code == kInvalidStateName) {
+        call_hook(hooks.return_to_state_field);
+        return true;
+    }
+    if (dialog.kind == kRetryAbortDialog && button == kRetryButton && dialog.code == kCheckPrinter)
+        return call_hook(hooks.command, kPrinterCommand);
+    return true;
+}
+
+}  // namespace
+
+bool define_dialog_kind(const Symbol& name, int col, int row, const std::vector<DialogButton>& buttons) {
+    return define_message_window(name, col, row, kDialogWidth, kDialogHeight, rt::kSingleFrame, buttons,
+                                 kMenuColours);
+}
+
+bool define_error_dialogs() {
+    bool ok = define_dialog_kind(kOkDialog, kDialogCol, kDialogRow, {{kOkDialog, 0, 5}});
+    ok = define_dialog_kind(kRetryAbortDialog, kDialogCol, kDialogRow, {{kRetryButton, 0, 5}, {kAbortButton, 7, 5}}) &&
+         ok;
+    if (!is_catalog_program())
+        ok = define_dialog_kind(kRecoverAbortDialog, kDialogCol, kDialogRow,
+                                {{kRecoverButton, 0, 5}, {kAbortButton, 9, 5}}) &&
+             ok;
+    return ok;
+}
+
+Symbol dialog_kind_for(int code) {
+    bool kit = !is_catalog_program();
+    if (code == kDatabaseInvalid) return kit ? kRecoverAbortDialog : kOkDialog;
+    if (code == kCheckPrinter) return kRetryAbortDialog;
+    if (code == kDriveNotReady) return kit ? kRetryAbortDialog : kOkDialog;
+    return kOkDialog;
+}
+
+std::string error_message(int code) {
+    const ProgramHooks& hooks = program_hooks();
+    if (hooks.error_text) return hooks.error_text(code);
+    return (is_catalog_program() ? "Error no : " : "Error No : ") + rt::integer_to_text(code);
+}
+
+bool report_error(int code) {
+    if (!is_catalog_program()) close_wait_window();
+    if (const auto& push = program_hooks().push_object) push(kErrorObject);
+    Symbol kind = dialog_kind_for(code);
+    std::string text = error_message(code);
+    pending().push_back({kind, code});
+    if (!show_message_window(kind)) return false;
+    write_message_window(kind, 0, 0, rt::word_wrap(text, kDialogTextWidth));
+    return true;
+}
+
+bool error_dialog_key(int code) {
+    if (code == rt::key::Esc || code == rt::key::Enter) {
+        bool removed = call_hook(program_hooks().remove_object, kErrorObject);
+        auto dialog = take_newest();
+        if (!dialog) return false;
+        std::optional<Symbol> button;
+        if (code == rt::key::Enter) button = message_window_choice(dialog->kind);
+        bool closed = close_message_window(dialog->kind);
+        raise_newest();
+        if (!removed || !closed) return false;
+        if (code == rt::key::Esc) return true;
+        if (!button) return false;
+        return is_catalog_program() ? answer_catalog_program(*dialog, *button) : answer_kit(*dialog, *button);
+    }
+    if (pending().empty()) return false;
+    const Symbol& kind = pending().back().kind;
+    return activate_window(kind) && message_window_key(kind, code);
+}
+
+int open_error_dialogs() { return static_cast<int>(pending().size()); }
+
+void reset_error_dialogs() { pending().clear(); }
+
+}  // namespace tk
