@@ -4,6 +4,7 @@
 
 #include "runtime/keys.h"
 #include "runtime/windows.h"
+#include "toolkit/entries.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/window_layer.h"
 
@@ -38,17 +39,6 @@ Store& store() {
     return s;
 }
 
-template <class T>
-T* first_of(std::vector<T>& list, const Symbol& name) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const T& e) { return e.name == name; });
-    return it == list.end() ? nullptr : &*it;
-}
-
-template <class T>
-void remove_all(std::vector<T>& list, const Symbol& name) {
-    std::erase_if(list, [&](const T& e) { return e.name == name; });
-}
-
 enum class Paint { clear, set };
 
 bool paint(const Kind& kind, Paint mode) {
@@ -62,7 +52,7 @@ bool paint(const Kind& kind, Paint mode) {
                 break;
             }
     }
-    const Highlighted* state = first_of(store().states, kind.name);
+    const Highlighted* state = first_entry(store().states, kind.name);
     if (!attr || !state) return false;
     const DialogButton& b = state->button;
     rt::set_field_attribute(b.row, b.col, static_cast<int>(b.label.size()), *attr);
@@ -85,20 +75,20 @@ bool define_message_window(const Symbol& name, int col, int row, int width, int 
                            std::string_view border_chars, const std::vector<DialogButton>& buttons,
                            const Symbol& colour_set) {
     Store& s = store();
-    remove_all(s.kinds, name);
+    remove_entries(s.kinds, name);
     s.kinds.push_back({name, col, row, buttons, colour_set});
     auto menu = get_menus_colors();
     if (!menu) return false;
     s.colours.push_back({colour_set, menu->bar});
     if (buttons.empty()) return false;
-    remove_all(s.states, name);
+    remove_entries(s.states, name);
     s.states.push_back({name, buttons.front()});
     define_window(name, width, height, border_chars, "", rt::kCentredTitle, colour_set);
     return true;
 }
 
 bool show_message_window(const Symbol& name) {
-    const Kind* kind = first_of(store().kinds, name);
+    const Kind* kind = first_entry(store().kinds, name);
     if (!kind || !open_window(name, kind->col, kind->row)) return false;
     for (const auto& b : kind->buttons) rt::write_field(b.row, b.col, static_cast<int>(b.label.size()), b.label);
     paint(*kind, Paint::set);
@@ -111,9 +101,9 @@ bool write_message_window(const Symbol& name, int col, int row, std::string_view
 
 bool message_window_key(const Symbol& name, int code) {
     Store& s = store();
-    const Highlighted* state = first_of(s.states, name);
+    const Highlighted* state = first_entry(s.states, name);
     int step = direction(code);
-    const Kind* kind = first_of(s.kinds, name);
+    const Kind* kind = first_entry(s.kinds, name);
     if (!state || step == 0 || !kind) return false;
     const auto& buttons = kind->buttons;
     auto current = std::find_if(buttons.begin(), buttons.end(),
@@ -122,14 +112,14 @@ bool message_window_key(const Symbol& name, int code) {
     paint(*kind, Paint::clear);
     auto n = static_cast<long>(buttons.size());
     long next = ((current - buttons.begin()) + step + n) % n;
-    remove_all(s.states, name);
+    remove_entries(s.states, name);
     s.states.push_back({name, buttons[static_cast<std::size_t>(next)]});
     paint(*kind, Paint::set);
     return true;
 }
 
 std::optional<Symbol> message_window_choice(const Symbol& name) {
-    const Highlighted* state = first_of(store().states, name);
+    const Highlighted* state = first_entry(store().states, name);
     if (!state) return std::nullopt;
     return state->button.label;
 }

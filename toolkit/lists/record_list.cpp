@@ -5,6 +5,7 @@
 #include "runtime/format.h"
 #include "runtime/strings.h"
 #include "runtime/windows.h"
+#include "toolkit/entries.h"
 #include "toolkit/text/menu_text.h"
 
 namespace tk {
@@ -31,23 +32,7 @@ Store& store() {
     return s;
 }
 
-const ListPosition* position_of(const Symbol& name) {
-    for (const auto& p : store().positions)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-
-const ListLayout* layout_of(const Symbol& name) {
-    for (const auto& l : store().layouts)
-        if (l.name == name) return &l;
-    return nullptr;
-}
-
-const FieldDescription* field_of(const ListLayout& layout, const Symbol& field) {
-    for (const auto& f : layout.fields)
-        if (f.name == field) return &f;
-    return nullptr;
-}
+const ListLayout* layout_of(const Symbol& name) { return first_entry(store().layouts, name); }
 
 // Digits with "," between them, an optional "." and decimals, an optional
 // "-" and "$" in front: a money text or a plain amount.
@@ -124,7 +109,7 @@ bool define_record_list(const Symbol& name, int col, int row, int width, int hei
 }
 
 bool open_record_list(const Symbol& name) {
-    const ListPosition* at = position_of(name);
+    const ListPosition* at = first_entry(store().positions, name);
     return at && open_window(name, at->col, at->row);
 }
 
@@ -143,7 +128,7 @@ bool clear_record_list(const Symbol& name) { return clear_window(name); }
 bool write_record_field(const Symbol& name, const Symbol& field, int row, std::string_view text) {
     const ListLayout* layout = layout_of(name);
     if (!layout) return false;
-    const FieldDescription* f = field_of(*layout, field);
+    const FieldDescription* f = first_entry(layout->fields, field);
     if (!f) return false;
     write_cell(*f, row, text);
     return true;
@@ -152,7 +137,7 @@ bool write_record_field(const Symbol& name, const Symbol& field, int row, std::s
 bool clear_record_field(const Symbol& name, const Symbol& field, int row) {
     const ListLayout* layout = layout_of(name);
     if (!layout) return false;
-    const FieldDescription* f = field_of(*layout, field);
+    const FieldDescription* f = first_entry(layout->fields, field);
     if (!f) return false;
     write_cell(*f, row, std::string(static_cast<std::size_t>(std::max(f->width, 0)), ' '));
     return true;

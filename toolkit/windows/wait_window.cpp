@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/windows.h"
+#include "toolkit/entries.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/window_layer.h"
@@ -13,19 +14,13 @@ namespace tk {
 namespace {
 
 struct WaitPosition {
-    Symbol key;
+    Symbol name;  // the key
     int col = 0, row = 0;
 };
 
 std::vector<WaitPosition>& positions() {
     static std::vector<WaitPosition> p;
     return p;
-}
-
-const WaitPosition* position_of(const Symbol& key) {
-    for (const auto& p : positions())
-        if (p.key == key) return &p;
-    return nullptr;
 }
 
 constexpr int kWidth = 13;
@@ -49,7 +44,7 @@ bool open_wait_window(const Symbol& key) {
         previous = current_window_name();
         if (!previous) return false;
     }
-    const WaitPosition* at = position_of(key);
+    const WaitPosition* at = first_entry(positions(), key);
     if (!at) return false;
     auto colours = get_window_colors(kWindowColours);
     if (!colours) return false;

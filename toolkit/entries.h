@@ -1,0 +1,29 @@
+// Lookups in a component's store of named entries, kept oldest first: the
+// first entry whose name is the symbol wins.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/symbol.h"
+
+namespace tk {
+
+template <class T>
+T* first_entry(std::vector<T>& entries, const Symbol& name) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const T& e) { return e.name == name; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+template <class T>
+const T* first_entry(const std::vector<T>& entries, const Symbol& name) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const T& e) { return e.name == name; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+template <class T>
+void remove_entries(std::vector<T>& entries, const Symbol& name) {
+    std::erase_if(entries, [&](const T& e) { return e.name == name; });
+}
+
+}  // namespace tk
