@@ -591,6 +591,19 @@ void delete_database(std::string_view file) {
     remove_with_journal(host);
 }
 
+void replace_database(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    struct stat st {};
+    if (::stat(src.c_str(), &st) != 0) raise_file_error(errno, src);
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    if (::stat(dst.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    if (is_open_file(src) || is_open_file(dst)) raise(kErrSharingViolation);
+    std::string journal = dst + "-journal";
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+}
+
 // --- Chains and records ---
 
 RecordRef append_record(Selector sel, std::string_view chain, const Term& record) {

@@ -87,6 +87,10 @@ bool database_open(Selector sel);
 void copy_database(Selector sel, std::string_view target_file);
 // Deletes a database file (7002 when missing, 7032 while it is open).
 void delete_database(std::string_view file);
+// Puts the closed database file `from` in the place of `to` in one step (an
+// atomic rename over it; a leftover journal of the replaced file goes too).
+// 7002 when `from` is missing, 7032 while either file is open.
+void replace_database(std::string_view from, std::string_view to);
 
 // --- Chains and records ---
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -215,6 +216,28 @@ TEST_F(Database, CreateReplacesAFileOfThatName) {
     close_database(kSel);
     create_database(kSel, file);
     EXPECT_TRUE(chain_names(kSel).empty());
+}
+
+TEST_F(Database, ReplaceDatabasePutsAClosedFileInThePlaceOfAnother) {
+    const std::string fresh = dir.str() + "/$$TEMP.DBA";
+    create_database(kSel, file);
+    append_record(kSel, "Books", product("old"));
+    close_database(kSel);
+    create_database(kSel, fresh);
+    append_record(kSel, "Books", product("new"));
+
+    EXPECT_EQ(error_of([&] { replace_database(fresh, file); }), kErrSharingViolation);
+    close_database(kSel);
+    open_database(kOther, file);
+    EXPECT_EQ(error_of([&] { replace_database(fresh, file); }), kErrSharingViolation);
+    close_database(kOther);
+    zuvo_test::write_file(file + "-journal", "left over");
+    replace_database(fresh, file);
+    EXPECT_FALSE(file_exists(fresh));
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    open_database(kSel, file);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(error_of([&] { replace_database(fresh, file); }), kErrFileNotFound);
 }
 
 TEST_F(Database, ErrorsHaveTheirNumbers) {
