@@ -1,7 +1,5 @@
 // ZUVO: the authoring kit.
-#include "runtime/error.h"
+#include "kit/startup.h"
 #include "runtime/system.h"
 
-int main() {
-    return rt::run_program([] { rt::fail_startup("The authoring kit is not built yet."); });
-}
+int main() { return rt::run_program(kit::kit_entry); }
