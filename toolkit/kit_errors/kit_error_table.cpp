@@ -47,6 +47,8 @@ constexpr Message kMessages[] = {
     {3031, "You must first define categories"},
     {3028, "Tax script error"},
     {3029, "Shipping script error"},
+    {2001, "Not a keyboard layout file."},
+    {2002, "Keyboard layout file not found."},
     {1301, "Overflow in Expanded Memory System."},
     {1302, "The database is already open."},
     {1303, "Invalid database."},

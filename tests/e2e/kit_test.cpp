@@ -1,0 +1,203 @@
+// The authoring kit in a real terminal: the start screen, the menus and
+// their dialogs, the keyboard layouts, a colour change, Quit with the
+// settings file it writes and a second start that takes them back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+using zuvo_test::TempDir;
+using zuvo_test::TmuxSession;
+
+namespace {
+
+const std::string kReady = "Active File :";
+const std::string kHighlight = "\x1b[30m\x1b[47m";  // the menu bar attribute 0x70
+
+// The program folder copied to a temporary directory, the kit started in it.
+class Kit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TmuxSession::available());
+        dir.copy_from(ZUVO_DIST_DIR);
+    }
+
+    void start() {
+        session.reset();
+        session = std::make_unique<TmuxSession>(
+            "./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str());
+        ASSERT_TRUE(session->wait_for(kReady)) << session->screen_text();
+    }
+
+    // Sends keys and waits until the screen shows the text.
+    void step(const std::vector<std::string>& keys, const std::string& shows) {
+        t().keys(keys);
+        ASSERT_TRUE(t().wait_for(shows)) << "after " << keys.back() << "\n" << t().screen_text();
+    }
+    // Esc on its own, so that it is not taken for the start of a key.
+    void escape(const std::string& gone) {
+        t().keys({"Escape"});
+        ASSERT_TRUE(t().wait_gone(gone)) << t().screen_text();
+    }
+
+    void quit() {
+        t().keys({"q"});
+        t().keys({"Enter"});
+        ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
+    }
+
+    std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }
+    std::string file(const std::string& name) { return zuvo_test::read_file(dir.path() / name); }
+    TmuxSession& t() { return *session; }
+
+    TempDir dir;
+    std::unique_ptr<TmuxSession> session;
+};
+
+// The byte offset of a column in a UTF-8 screen line.
+std::size_t at_column(const std::string& s, int col) {
+    std::size_t i = 0;
+    for (int c = 0; c < col && i < s.size(); ++c) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+std::string columns(const std::string& s, int from, int count) {
+    std::size_t a = at_column(s, from), b = at_column(s, from + count);
+    return s.substr(a, b - a);
+}
+
+TEST_F(Kit, StartScreenShowsTheBarAndTheBanner) {
+    start();
+    const std::string bar = line(1);
+    struct Item {
+        int col;
+        std::string text;
+    };
+    for (const Item& i : std::vector<Item>{
+             {3, "File"}, {11, "sYstem"}, {21, "Catalog"}, {32, "Invoicing"}, {46, "Master"}, {56, "Quit"}})
+        EXPECT_EQ(columns(bar, i.col, static_cast<int>(i.text.size())), i.text) << bar;
+    EXPECT_EQ(columns(line(23), 40, 13), "Active File :");
+    EXPECT_EQ(columns(line(24), 0, 23), "F1:Help  Shift F1:Index");
+    EXPECT_EQ(columns(line(19), 42, 12), "Version 3.04");
+    EXPECT_EQ(columns(line(20), 31, 39), "For use in Canada and the United States");
+
+    // The File box at column 2, row 2, with its five items.
+    step({"Enter"}, "Create");
+    EXPECT_EQ(columns(line(2), 2, 8), "┌──────┐");
+    const std::vector<std::string> items{"Create", "oPen", "cLose", "Delete", "cOpy"};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(columns(line(3 + static_cast<int>(i)), 2, 8), "│" + items[i] + std::string(6 - items[i].size(), ' ') + "│");
+    EXPECT_EQ(columns(line(8), 2, 8), "└──────┘");
+    escape("cLose");
+    quit();
+    EXPECT_EQ(file("err.txt"), "");
+}
+
+TEST_F(Kit, CommandsWithoutCatalogOrCategoriesShowTheirErrors) {
+    start();
+    // Master > drive A: without an open catalog.
+    step({"m"}, "Directory");
+    step({"Down", "Enter"}, "You must first create or");
+    EXPECT_EQ(t().screen_text().find("Please wait"), std::string::npos);
+    escape("You must first create or");
+    // Catalog > Product Entry and Revise\Organize with no categories.
+    escape("drive A:");
+    step({"c"}, "Product Entry");
+    step({"p"}, "You must first define");
+    escape("You must first define");
+    step({"r"}, "You must first define");
+    step({"Enter"}, "Revise\\Organize");
+    EXPECT_EQ(t().screen_text().find("You must first define"), std::string::npos);
+    escape("Product Entry");
+    quit();
+}
+
+TEST_F(Kit, KeyboardMarksAndAMissingLayout) {
+    start();
+    step({"y", "k"}, "Multimate");
+    step({"s"}, "Keyboard : Sprint");
+    EXPECT_EQ(t().screen_text().find("WordStar"), std::string::npos) << "the Keyboard box closes";
+    step({"k", "m"}, "Keyboard : Multimate");
+    EXPECT_EQ(t().screen_text().find(": Sprint"), std::string::npos);
+    // Without its file the layout is reported; mark and bindings stay.
+    std::filesystem::remove(dir.path() / "WORDSTAR.CFG");
+    step({"k", "w"}, "Keyboard layout file not");
+    escape("Keyboard layout file not");
+    EXPECT_TRUE(t().wait_for("Keyboard : Multimate")) << t().screen_text();
+    escape("WordStar");
+    escape("Colors");
+    quit();
+    EXPECT_NE(file("ZUVO.CFG").find("start_menu_state(\"Keyboard\",\"WordStar\")"), std::string::npos);
+}
+
+TEST_F(Kit, QuitWritesTheSettingsAndTheNextStartTakesThemBack) {
+    start();
+    // Catalog box left on News.
+    step({"c"}, "Revise\\Organize");
+    t().keys({"Down", "Down", "Down", "Down"});
+    escape("Revise\\Organize");
+    // sYstem > Keyboard > Sprint.
+    step({"y", "k"}, "Multimate");
+    step({"s"}, "Keyboard : Sprint");
+    // sYstem > Colors > Window > Screen: one step right is a blue background.
+    step({"c", "w"}, "Frame");
+    step({"s"}, "<cr>-accept ; <esc>-abort");
+    t().keys({"Right"});
+    step({"Enter"}, "Version 3.04");
+    ASSERT_TRUE(t().wait_gone("<cr>-accept")) << t().screen_text();
+    EXPECT_NE(t().screen_with_attributes().find("\x1b[44m"), std::string::npos);
+    escape("Frame");
+    escape("Menu");
+    escape("Keyboard");
+    quit();
+    EXPECT_EQ(file("ZUVO.CFG"),
+              "start_window_colors(23,7)\r\n"
+              "start_menu_colors(7,7,15,112)\r\n"
+              "start_menu_state(\"File\",\"Create\")\r\n"
+              "start_menu_state(\"Invoicing\",\"Letter Head\")\r\n"
+              "start_menu_state(\"Master\",\"Directory\")\r\n"
+              "start_menu_state(\"Menu\",\"Screen\")\r\n"
+              "start_menu_state(\"Catalog\",\"News\")\r\n"
+              "start_menu_state(\"Keyboard\",\"Sprint\")\r\n"
+              "start_menu_state(\"sYstem\",\"Colors\")\r\n"
+              "start_menu_state(\"Colors\",\"Window\")\r\n"
+              "start_menu_state(\"Window\",\"Screen\")\r\n");
+
+    start();
+    EXPECT_NE(t().screen_with_attributes().find("\x1b[44m"), std::string::npos);
+    step({"c"}, "Revise\\Organize");
+    EXPECT_NE(t().screen_with_attributes().find(kHighlight + "News"), std::string::npos);
+    escape("Revise\\Organize");
+    step({"y"}, "Keyboard : Sprint");
+    escape("Keyboard : Sprint");
+    quit();
+    EXPECT_NE(file("ZUVO.CFG").find("start_window_colors(23,7)\r\n"), std::string::npos);
+}
+
+TEST_F(Kit, AMissingLayoutAtStartIsReportedAndTheStartGoesOn) {
+    zuvo_test::write_file(dir.path() / "ZUVO.CFG", "start_menu_state(\"Keyboard\",\"Sprint\")\r\n");
+    std::filesystem::remove(dir.path() / "SPRINT.CFG");
+    start();
+    ASSERT_TRUE(t().wait_for("Keyboard layout file not")) << t().screen_text();
+    escape("Keyboard layout file not");
+    step({"y"}, "Keyboard");
+    EXPECT_EQ(t().screen_text().find(": Sprint"), std::string::npos);
+    escape("Keyboard");
+    quit();
+}
+
+TEST_F(Kit, SettingsThatCannotBeSavedAreReportedAfterTheEnd) {
+    std::filesystem::create_directory(dir.path() / "ZUVO.CFG");
+    start();
+    quit();
+    EXPECT_NE(file("err.txt").find("ZUVO.CFG not saved"), std::string::npos) << file("err.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ZUVO.CFG"));
+}
+
+}  // namespace
