@@ -45,6 +45,13 @@ constexpr Message kMessages[] = {
     {3027, "Operation aborted--No payment method specified."},
     {3030, "You must first create or open a file."},
     {3031, "You must first define categories"},
+    // The catalog store's own refusals.
+    {3040, "A catalog name is 1 to 8 letters or digits, with no dot, drive or directory."},
+    {3041, "This name belongs to the kit's own files."},
+    {3042, "SYSTEM, Tax and Shipping cannot be category names."},
+    {3043, "A catalog cannot be copied onto itself or onto the open catalog."},
+    {3044, "Operation aborted--a product is missing. Sort the category to number it anew."},
+    {3045, "The help file is not in the kit's directory."},
     {3028, "Tax script error"},
     {3029, "Shipping script error"},
     {2001, "Not a keyboard layout file."},

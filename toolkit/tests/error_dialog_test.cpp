@@ -328,6 +328,7 @@ TEST(KitErrorTable, TextsAsTheUsersKnowThem) {
         {3012, "The preposition \"ON\"  is missing."},
         {3005, "Error in number"},
         {3031, "You must first define categories"},
+        {3043, "A catalog cannot be copied onto itself or onto the open catalog."},
         {3029, "Shipping script error"},
         {10, "Check printer."},
         {1112, "Not enough disk space."},

@@ -1,0 +1,114 @@
+// Inside the catalog database manager: its state and the error rule that
+// every operation follows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/database.h"
+#include "runtime/error.h"
+#include "toolkit/symbol.h"
+
+namespace cs::detail {
+
+constexpr rt::db::Selector kHelp = rt::db::Selector::hyperhelp;
+constexpr rt::db::Selector kCatalog = rt::db::Selector::system;
+constexpr rt::db::Selector kData = rt::db::Selector::master;
+
+constexpr int kNodeOrder = 4;
+constexpr int kSectionKeyLength = 20;
+constexpr int kNumberKeyLength = 5;
+constexpr int kLineKeyLength = 48;
+constexpr int kHighestNumber = 32766;
+
+inline const std::string kSystemChain = "SYSTEM";
+
+// The open indexes of one category of the open catalog.
+struct CategoryEntry {
+    std::string category;
+    rt::db::IndexHandle cnt;
+    rt::db::IndexHandle idx;
+    int last = -1;
+};
+
+struct Manager {
+    std::optional<tk::Symbol> help_location;
+    std::optional<tk::Symbol> file_location;
+    std::optional<std::string> active;
+    std::optional<rt::db::IndexHandle> help_index;
+    std::optional<rt::db::IndexHandle> system_index;
+    std::vector<CategoryEntry> categories;
+    // The data file being written.
+    std::optional<rt::db::IndexHandle> data_system_index;
+    std::vector<std::pair<std::string, rt::db::IndexHandle>> data_trees;
+};
+
+Manager& manager();
+
+// Shows a run-time error in the error report dialog.
+void report(int code);
+
+// Runs f under an error trap: an error is reported and gives false.
+template <class F>
+bool reported(F&& f) {
+    if (auto code = rt::trap(f)) {
+        report(*code);
+        return false;
+    }
+    return true;
+}
+
+// Re-reads the recorded category indexes from the catalog file after a
+// failed change, so that the entries never name an index the file lost.
+void resync_categories();
+
+// One change of the catalog file: f runs in one transaction, committed when
+// f gives true. An error is reported; after any failure the file is as
+// before and the entries are read again.
+template <class F>
+bool catalog_change(F&& f) {
+    bool ok = false;
+    auto code = rt::trap([&] {
+        rt::db::Transaction t(kCatalog);
+        if (f()) {
+            t.commit();
+            ok = true;
+        }
+    });
+    if (code) report(*code);
+    if (!ok) resync_categories();
+    return ok;
+}
+
+// The same for the data file being written.
+template <class F>
+bool data_change(F&& f) {
+    bool ok = false;
+    auto code = rt::trap([&] {
+        rt::db::Transaction t(kData);
+        if (f()) {
+            t.commit();
+            ok = true;
+        }
+    });
+    if (code) report(*code);
+    return ok;
+}
+
+CategoryEntry* category_entry(std::string_view category);
+
+// The decimal text of a record number, the key of the "-cnt" index.
+std::string number_key(int number);
+
+// The catalog file of a catalog name.
+std::string catalog_file(std::string_view name);
+
+bool same_name(std::string_view a, std::string_view b);
+
+// The catalog name in the title banner; eight blanks for none.
+void show_active_file(const std::string& name);
+inline const std::string kNoActiveFile = "        ";
+
+}  // namespace cs::detail
