@@ -1,0 +1,71 @@
+// The start-up and Quit on the headless screen: the kit's own directory,
+// what stands when the first key is read, the reason of a failed start, and
+// the way back at Quit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/quit.h"
+#include "kit/startup.h"
+#include "kit/tests/kit_fixture.h"
+#include "runtime/error.h"
+#include "runtime/files.h"
+#include "runtime/windows.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/menus/pulldown.h"
+
+namespace kit::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Startup : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        previous = fs::current_path();
+        program.copy_from(ZUVO_DIST_DIR);
+        rt::set_program_path((program.path() / "ZUVO").string());
+        fs::current_path(started_in.path());
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        rt::set_program_path("");
+    }
+
+    zuvo_test::TempDir program, started_in;
+    fs::path previous;
+};
+
+TEST_F(Startup, RunsInItsOwnDirectoryAndQuitGoesBack) {
+    zuvo_test::write_file(program.path() / "ZUVO.CFG", "start_menu_state(\"Catalog\",\"News\")\r\n");
+    ASSERT_EQ(kit_main(), std::nullopt);
+    EXPECT_EQ(fs::current_path(), fs::canonical(program.path()));
+    EXPECT_EQ(objects_on_screen(), std::vector<ObjectKind>{ObjectKind::pulldn});
+    EXPECT_EQ(rt::screen_row(23).substr(40, 13), "Active File :");
+    EXPECT_EQ(tk::menu_current_item(tk::NodeKind::short_menu, "Catalog"), "News");
+    EXPECT_TRUE(settings_store().empty());
+
+    int code = -1;
+    try {
+        quit_kit();
+    } catch (const rt::ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fs::current_path(), fs::canonical(started_in.path()));
+    EXPECT_FALSE(fs::exists(started_in.path() / "ZUVO.CFG"));
+    EXPECT_NE(zuvo_test::read_file(program.path() / "ZUVO.CFG").find("start_menu_state(\"Catalog\",\"News\")\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(rt::take_exit_messages().empty());
+}
+
+TEST_F(Startup, AFailingStepNamesItself) {
+    WorkingScreens s;
+    s.define_index = [] { return false; };
+    install_screens(s);
+    EXPECT_EQ(kit_main(), "ZUVO could not start: the help index failed.");
+}
+
+}  // namespace
+}  // namespace kit::test
