@@ -1,29 +1,41 @@
 #include "kit/catalog_link.h"
 
+#include "catalog_store/builder/catalog_builder.h"
+#include "catalog_store/catalog_db/catalog_db.h"
 #include "catalog_store/products/product_checker.h"
+#include "kit/banner.h"
 
 namespace kit {
 
-// Stand-ins until the catalog database manager is there: no help database
-// is needed, no catalog can be found or opened.
-bool open_help_database() { return true; }
+void connect_catalog_store() {
+    cs::set_active_file_display([](const std::string& name) { show_active_file(name); });
+}
 
-std::string list_catalog_files() { return {}; }
+bool open_help_database() {
+    cs::set_help_location(cs::kInFile);
+    if (!cs::open_help_db("ZUVO.HLP")) return false;
+    cs::set_file_location(cs::kInFile);
+    return true;
+}
 
-bool open_catalog_db(const std::string&) { return false; }
+std::string list_catalog_files() { return cs::list_catalog_files(); }
 
-void close_catalog_db() {}
+bool open_catalog_db(const std::string& name) { return cs::open_catalog_db(name); }
 
-bool delete_catalog_db(const std::string&) { return false; }
+void close_catalog_db() { cs::close_catalog_db(); }
 
-bool recover_catalog_db(const std::string&) { return false; }
+bool delete_catalog_db(const std::string& name) { return cs::delete_catalog_db(name); }
 
-std::optional<std::string> active_catalog_name() { return std::nullopt; }
+bool recover_catalog_db(const std::string& name) { return cs::recover_catalog_db(name); }
 
-std::optional<std::string> get_catalog_setting(const tk::Symbol&) { return std::nullopt; }
+std::optional<std::string> active_catalog_name() { return cs::active_catalog_name(); }
 
-bool make_catalog(const std::string&) { return false; }
+std::optional<std::string> get_catalog_setting(const tk::Symbol& key) { return cs::get_catalog_setting(key); }
+
+bool make_catalog(const std::string& target) { return cs::make_catalog(target); }
 
 void set_product_line_limit(int length) { cs::set_maximum_line_item_length(length); }
+
+void reset_catalog_link() { cs::reset_catalog_store(); }
 
 }  // namespace kit

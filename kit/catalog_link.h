@@ -9,6 +9,11 @@
 
 namespace kit {
 
+// The catalog name in the title banner follows the open catalog.
+void connect_catalog_store();
+// Closes every database and forgets the open catalog (tests).
+void reset_catalog_link();
+
 // Opens the help database "ZUVO.HLP" and sets where catalog files lie.
 bool open_help_database();
 // The catalog names in the kit's directory, one a line.

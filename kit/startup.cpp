@@ -127,6 +127,7 @@ void event_pass() {
 
 void kit_entry() {
     install_kit_hooks();
+    connect_catalog_store();
     install_working_screens();
     rt::set_key_help(true);
     rt::show_cursor(false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/catalog_link.h"
 #include "kit/hooks.h"
 #include "kit/objects.h"
 #include "kit/screens.h"
@@ -23,6 +24,8 @@ protected:
         reset_start_state();
         install_screens({});
         install_kit_hooks();
+        reset_catalog_link();
+        connect_catalog_store();
     }
     rt::HeadlessBackend* keys = nullptr;
 };

@@ -67,5 +67,10 @@ TEST_F(Startup, AFailingStepNamesItself) {
     EXPECT_EQ(kit_main(), "ZUVO could not start: the help index failed.");
 }
 
+TEST_F(Startup, WithoutTheHelpDatabaseTheStartFailsWithTheError) {
+    fs::remove(program.path() / "ZUVO.HLP");
+    EXPECT_EQ(kit_main(), "ZUVO could not start: opening the help database ZUVO.HLP failed (Error No : 7002).");
+}
+
 }  // namespace
 }  // namespace kit::test

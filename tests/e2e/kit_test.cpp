@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "catalog_store/catalog_db/catalog_db.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
 
@@ -47,6 +48,17 @@ protected:
         t().keys({"q"});
         t().keys({"Enter"});
         ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
+    }
+
+    // A catalog file in the kit's folder, with its Categories text.
+    void make_catalog(const std::string& name, const std::string& categories) {
+        const auto here = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        cs::set_file_location(cs::kInFile);
+        bool made = cs::create_catalog_db(name) && cs::set_catalog_setting("Categories", categories);
+        cs::close_catalog_db();
+        std::filesystem::current_path(here);
+        ASSERT_TRUE(made);
     }
 
     std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }
@@ -198,6 +210,44 @@ TEST_F(Kit, SettingsThatCannotBeSavedAreReportedAfterTheEnd) {
     quit();
     EXPECT_NE(file("err.txt").find("ZUVO.CFG not saved"), std::string::npos) << file("err.txt");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "ZUVO.CFG"));
+}
+
+TEST_F(Kit, OpenShowsTheCatalogAndItsCategoriesAndDeleteClosesIt) {
+    make_catalog("SHOP", "Books\n\n   \nMusic\n");
+    make_catalog("HOME", "Garden\n");
+    start();
+    step({"f", "p"}, "SHOP");
+    EXPECT_EQ(columns(line(6), 2, 6), "│HOME│");
+    step({"Down", "Enter"}, "Active File : SHOP");
+    EXPECT_EQ(t().screen_text().find("HOME"), std::string::npos) << "the oPen list closes";
+    escape("cLose");
+    // Product Entry lists the two categories, without the blank lines.
+    step({"c", "p"}, "Books");
+    EXPECT_EQ(columns(line(7), 20, 7), "│Books│");
+    EXPECT_EQ(columns(line(8), 20, 7), "│Music│");
+    EXPECT_EQ(columns(line(9), 20, 7), "└─────┘");
+    escape("Books");
+    escape("Revise\\Organize");
+    // Deleting the open catalog closes it: the banner is blank and the
+    // categories are gone.
+    step({"f", "d"}, "HOME");
+    step({"Down", "Enter"}, "HOME");
+    ASSERT_TRUE(t().wait_gone("Active File : SHOP")) << t().screen_text();
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "SHOP.DBA"));
+    EXPECT_EQ(t().screen_text().find("SHOP"), std::string::npos);
+    escape("HOME");
+    escape("cLose");
+    step({"c", "p"}, "You must first define");
+    escape("You must first define");
+    escape("Revise\\Organize");
+    quit();
+}
+
+TEST_F(Kit, WithoutTheHelpDatabaseTheStartFails) {
+    std::filesystem::remove(dir.path() / "ZUVO.HLP");
+    TmuxSession s("./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str());
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(file("err.txt"), "ZUVO could not start: opening the help database ZUVO.HLP failed (Error No : 7002).\n");
 }
 
 }  // namespace
