@@ -113,12 +113,19 @@ bool write_data_file(const std::string& file) {
     }
     std::optional<Stop> stop;
     auto code = rt::trap([&] {
-        rt::db::Transaction t(detail::kData);
-        stop = DataFileWriter().write();
-        // A stopped build keeps what it wrote before the stop.
-        if (!stop || stop->code) t.commit();
+        // The catalog is read in one transaction too, so that it holds still
+        // and its lock is taken once.
+        rt::db::Transaction source(detail::kCatalog);
+        {
+            rt::db::Transaction t(detail::kData);
+            stop = DataFileWriter().write();
+            // A stopped build keeps what it wrote before the stop.
+            if (!stop || stop->code) t.commit();
+        }
+        source.commit();
     });
     if (code && !stop) stop = Stop{code};
+    if (code) detail::resync_categories();
     bool closed = close_catalog_data_file();
     if (stop) {
         if (stop->code) report(*stop->code);

@@ -1,8 +1,10 @@
 // A whole catalog from the kit's side to the runnable catalog: the data
 // file read back with the database itself, the program copy, and every way
 // a build stops.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +24,9 @@ const std::string kTax = "SALES TAX: 5% ON PRODUCT IN CA;\n 6% ON PRODUCT IN NEW
 const std::string kShipping = "UPS GROUND: $4.50 TO CA, OR\nAIR: $12 TO CA; $5, 2% ON PRODUCT TO NY\n";
 
 class Builder : public StoreTest {
+public:
+    std::vector<int> take_reported() { return reported(); }
+
 protected:
     void SetUp() override {
         StoreTest::SetUp();
@@ -263,6 +268,40 @@ TEST_F(Builder, ACatalogOnlyOfTheRequiredSectionsGivesOneChain) {
     EXPECT_EQ(d.chains, std::vector<std::string>{"SYSTEM"});
     EXPECT_EQ(d.sections.size(), 4u);
     EXPECT_EQ(d.section_keys.size(), 4u);
+}
+
+// A build under a file size limit, in a child process: the number of errors
+// reported, or a negative number when the build did not fail.
+int build_under_limit(Builder& t, const std::string& dir, long limit) {
+    return in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rt::set_current_directory(dir);
+        if (!open_catalog_db("SHOP") || !list_catalog_chains()) return 100;
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
+        setrlimit(RLIMIT_FSIZE, &lim);
+        bool built = make_catalog("OUT");
+        if (rt::db::database_open(Selector::master)) return 101;
+        return built ? 102 : static_cast<int>(t.take_reported().size());
+    });
+}
+
+TEST_F(Builder, AFailingWriteStopsTheBuildWithOneReportAndNoProgram) {
+    ASSERT_TRUE(create_catalog_db("SHOP"));
+    required_sections();
+    ASSERT_TRUE(set_catalog_setting("Categories", "Books\n"));
+    std::vector<rt::TaggedRecord> books(200, product("Book", 1.0, std::string(2000, 'b')));
+    ASSERT_TRUE(insert_product_records("Books", books));
+    close_catalog_db();
+    fs::create_directory(path("OUT"));
+
+    // The data file cannot be written.
+    EXPECT_EQ(build_under_limit(*this, dir.str(), 16 * 1024), 1);
+    EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));
+    // The data file is written, the program copy breaks off: it does not stay.
+    EXPECT_EQ(build_under_limit(*this, dir.str(), 1024 * 1024), 1);
+    EXPECT_TRUE(fs::exists(path("OUT/SHOP.DAT")));
+    EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));
 }
 
 }  // namespace

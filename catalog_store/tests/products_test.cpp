@@ -239,5 +239,51 @@ TEST_F(Products, AFailedChangeIsReportedAndTheStoreGoesOn) {
     EXPECT_EQ(code, 0);
 }
 
+// A record of another kind where a product or a section should be: every
+// read reports 1303 and fails; nothing ends the program.
+TEST_F(Products, ARecordThatIsNoProductIsReportedNotThrown) {
+    store("Books", {"Atlas"});
+    ASSERT_TRUE(set_catalog_setting("Title", "T"));
+    {
+        RecordRef odd = append_record(Selector::system, "Books", rt::HelpStr{"not a product"});
+        IndexHandle cnt = open_index(Selector::system, "Books-cnt");
+        insert_key(cnt, "1", odd);
+        IndexHandle sys = open_index(Selector::system, "SYSTEM");
+        insert_key(sys, "News", odd);
+    }
+    close_catalog_db();
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(last_record_number("Books"), 1);
+    EXPECT_FALSE(get_product_record("Books", 1));
+    EXPECT_FALSE(read_product_record_page("Books", 0, 20));
+    EXPECT_FALSE(replace_product_record("Books", 1, product("x")));
+    EXPECT_FALSE(get_catalog_setting("News"));
+    EXPECT_EQ(reported(), (std::vector<int>{kErrNotOurs, kErrNotOurs, kErrNotOurs,
+                                            kErrNotOurs}));
+    EXPECT_EQ(get_product_record("Books", 0), product("Atlas"));
+}
+
+TEST_F(Products, ASectionSaveThatFailsKeepsTheOldText) {
+    ASSERT_TRUE(set_catalog_setting("News", "Old news"));
+    close_catalog_db();
+    int code = under_file_limit(dir.str(), 8192, [&] {
+        return set_catalog_setting("News", std::string(200000, 'n')) || set_catalog_setting("Footer", std::string(200000, 'f'));
+    });
+    EXPECT_EQ(code, 1);
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(get_catalog_setting("News"), "Old news");
+    EXPECT_FALSE(get_catalog_setting("Footer"));
+}
+
+TEST_F(Products, TheLastNumberComesFromTheNumberIndex) {
+    store("Books", {"Atlas", "Bible"});
+    IndexHandle idx = open_index(Selector::system, "Books-idx");
+    insert_key(idx, "STRAY", *find_key(idx, "ATLAS"));  // a line key too many
+    close_catalog_db();
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(last_record_number("Books"), 1);
+    EXPECT_EQ(insert_product_record("Books", product("Cookbook")), 2);
+}
+
 }  // namespace
 }  // namespace cs::test
