@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/database.h"
@@ -64,37 +65,34 @@ bool reported(F&& f) {
 // failed change, so that the entries never name an index the file lost.
 void resync_categories();
 
-// One change of the catalog file: f runs in one transaction, committed when
-// f gives true. An error is reported; after any failure the file is as
-// before and the entries are read again.
+// One change of a database file: f runs in one transaction, committed when
+// f gives true; an error is reported. On failure the file is as before.
 template <class F>
-bool catalog_change(F&& f) {
+bool change_in_transaction(rt::db::Selector sel, F&& f) {
     bool ok = false;
     auto code = rt::trap([&] {
-        rt::db::Transaction t(kCatalog);
+        rt::db::Transaction t(sel);
         if (f()) {
             t.commit();
             ok = true;
         }
     });
     if (code) report(*code);
+    return ok;
+}
+
+// A change of the catalog file; after a failure the entries are read again.
+template <class F>
+bool catalog_change(F&& f) {
+    bool ok = change_in_transaction(kCatalog, std::forward<F>(f));
     if (!ok) resync_categories();
     return ok;
 }
 
-// The same for the data file being written.
+// A change of the data file being written.
 template <class F>
 bool data_change(F&& f) {
-    bool ok = false;
-    auto code = rt::trap([&] {
-        rt::db::Transaction t(kData);
-        if (f()) {
-            t.commit();
-            ok = true;
-        }
-    });
-    if (code) report(*code);
-    return ok;
+    return change_in_transaction(kData, std::forward<F>(f));
 }
 
 CategoryEntry* category_entry(std::string_view category);

@@ -1,10 +1,8 @@
 // A whole catalog from the kit's side to the runnable catalog: the data
 // file read back with the database itself, the program copy, and every way
 // a build stops.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -274,12 +272,9 @@ TEST_F(Builder, ACatalogOnlyOfTheRequiredSectionsGivesOneChain) {
 // reported, or a negative number when the build did not fail.
 int build_under_limit(Builder& t, const std::string& dir, long limit) {
     return in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
         rt::set_current_directory(dir);
         if (!open_catalog_db("SHOP") || !list_catalog_chains()) return 100;
-        struct rlimit lim {};
-        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(limit);
         bool built = make_catalog("OUT");
         if (rt::db::database_open(Selector::master)) return 101;
         return built ? 102 : static_cast<int>(t.take_reported().size());

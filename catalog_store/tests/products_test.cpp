@@ -1,9 +1,5 @@
 // Product records: numbering, pages, replacement, deletion with the
 // renumbering, sorting and unsorting, and that each change is whole.
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
 #include "runtime/strings.h"
@@ -175,12 +171,9 @@ TEST_F(Products, SortNumbersByLineAndUnsortByTheOrderStored) {
 // A file size limit in a child process: the store fails with a full disk.
 int under_file_limit(const std::string& dir, long limit, const std::function<bool()>& change) {
     return in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
         rt::set_current_directory(dir);
         if (!open_catalog_db("SHOP")) return 2;
-        struct rlimit lim {};
-        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(limit);
         return change() ? 0 : 1;
     });
 }
@@ -222,17 +215,13 @@ TEST_F(Products, AFailedChangeIsReportedAndTheStoreGoesOn) {
     close_catalog_db();
     const long size = static_cast<long>(zuvo_test::read_file(path("SHOP.DBA")).size());
     int code = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
         rt::set_current_directory(dir.str());
         if (!open_catalog_db("SHOP") || !last_record_number("Books")) return 2;
-        struct rlimit lim {};
-        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(size);
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(size);
         std::vector<rt::TaggedRecord> big(200, product("Big", 1.0, std::string(1000, 'b')));
         if (insert_product_records("Books", big)) return 3;
         if (reported().size() != 1) return 4;  // the write error, once
-        lim.rlim_cur = lim.rlim_max = RLIM_INFINITY;
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(-1);
         // The entries were kept right: the next number is 2.
         return insert_product_record("Books", product("Cookbook")) == 2 ? 0 : 5;
     });

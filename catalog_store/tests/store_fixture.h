@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ inline int in_child(const std::function<int()>& f) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Files may grow to `bytes` at most: a write beyond fails as on a full disk.
+// For child processes.
+inline void limit_file_size(long bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {};
+    lim.rlim_cur = lim.rlim_max = bytes < 0 ? RLIM_INFINITY : static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &lim);
 }
 
 class StoreTest : public ::testing::Test {
