@@ -2,7 +2,10 @@
 
 #include <vector>
 
-#include "kit/screens/links.h"
+#include "catalog_store/builder/catalog_builder.h"
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "kit/list_boxes.h"
+#include "kit/objects.h"
 #include "runtime/editor.h"
 #include "runtime/keys.h"
 #include "runtime/strings.h"
@@ -54,7 +57,7 @@ void close_edline() {
 }
 
 void finish() {
-    link::remove_object(kEdlineObject);
+    remove_object(ObjectKind::edline);
     close_edline();
 }
 
@@ -65,9 +68,9 @@ bool create(const std::string& name) {
         tk::report_error(kErrNameTooLong);
         return true;
     }
-    if (!link::create_catalog_db(name)) return false;
+    if (!cs::create_catalog_db(name)) return false;
     finish();
-    link::catalog_created();
+    catalog_created();
     return true;
 }
 
@@ -79,20 +82,20 @@ bool copy(const std::string& target) {
     }
     // A copy onto its own source or onto the open catalog would destroy
     // the file it reads or the one being edited.
-    auto active = link::active_catalog_name();
+    auto active = cs::active_catalog_name();
     if (same_name(target, source) || (active && same_name(target, *active))) {
         tk::report_error(kErrFileExists);
         return false;
     }
-    if (!link::copy_catalog_db(source, target)) return false;
+    if (!cs::copy_catalog_db(source, target)) return false;
     finish();
-    link::reload_file_lists();
+    reload_file_lists();
     tk::redraw_list_box(kCopyList);
     return true;
 }
 
 bool build(const std::string& directory) {
-    if (!link::make_catalog(directory)) return false;
+    if (!cs::make_catalog(directory)) return false;
     finish();
     return true;
 }
@@ -132,7 +135,7 @@ bool run_edline_action(const tk::Symbol& name) {
     rt::EditOptions o;
     o.editable = true;
     store().open = OpenLine{name, rt::open_edit("", o)};
-    link::push_object(kEdlineObject);
+    push_object(ObjectKind::edline);
     return true;
 }
 

@@ -16,7 +16,6 @@ namespace kit {
 inline const tk::Symbol kCreateLine = "Create";
 inline const tk::Symbol kCopyLine = "copy_file";
 inline const tk::Symbol kDirectoryLine = "Directory";
-inline const tk::Symbol kEdlineObject = "s_edline";
 
 constexpr int kErrNameTooLong = 3020;
 constexpr int kErrFileExists = 3021;

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "kit/objects.h"
 #include "kit/screens/help_viewer.h"
-#include "kit/screens/links.h"
 #include "runtime/keys.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
@@ -21,8 +22,8 @@ constexpr std::string_view kInstructions =
     "ESC for main menu.";
 
 bool close_index() {
-    if (!link::remove_object(kIndexObject)) return false;
-    rt::show_cursor(link::editor_on_top());
+    if (!remove_object(ObjectKind::index)) return false;
+    rt::show_cursor(top_object() == ObjectKind::editor);
     bool closed = tk::close_window(kIndexInstruction);
     return tk::close_list(kIndexList) && closed;
 }
@@ -32,7 +33,7 @@ bool close_index() {
 bool define_index() {
     tk::define_window(kIndexInstruction, 40, 5, rt::kSingleFrame, "", rt::kCentredTitle, tk::kWindowColours);
     tk::define_list(kIndexList, rt::kSingleFrame, 20, tk::kMenuColours);
-    auto topics = link::help_topic_list();
+    auto topics = cs::help_topic_list();
     return topics && tk::load_list_strings(kIndexList, *topics);
 }
 
@@ -43,7 +44,7 @@ bool open_index() {
         tk::close_window(kIndexInstruction);
         return false;
     }
-    link::push_object(kIndexObject);
+    push_object(ObjectKind::index);
     return true;
 }
 

@@ -10,7 +10,6 @@ namespace kit {
 
 inline const tk::Symbol kIndexList = "index";
 inline const tk::Symbol kIndexInstruction = "index_instruction";
-inline const tk::Symbol kIndexObject = "s_index";
 
 // Defines the windows and loads the topics; fails when the help database
 // has none.

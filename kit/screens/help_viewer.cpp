@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "kit/screens/links.h"
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "kit/objects.h"
 #include "runtime/editor.h"
 #include "runtime/key_help.h"
 #include "runtime/keys.h"
@@ -44,7 +45,7 @@ bool define_help_window(int col, int row, int width, int height, std::string_vie
 bool define_help_window() { return define_help_window(0, 3, 80, 20, rt::kSingleFrame, tk::kWindowColours, "HELP.HLP"); }
 
 bool show_help_topic(const std::string& topic) {
-    auto text = link::help_text(topic);
+    auto text = cs::help_text(topic);
     if (!text) return false;
     if (!tk::open_window(kHelpWindow, store().col, store().row)) return false;
     rt::set_key_help(false);
@@ -58,17 +59,17 @@ bool show_help_topic(const std::string& topic) {
     o.status_line = false;
     store().id = rt::open_edit(*text, o);
     // Pushed only now, so that a topic without text leaves nothing behind.
-    link::push_object(kHelpObject);
+    push_object(ObjectKind::help);
     return true;
 }
 
 bool help_viewer_key(int code) {
-    if (code == rt::key::Esc && store().id && link::remove_object(kHelpObject)) {
+    if (code == rt::key::Esc && store().id && remove_object(ObjectKind::help)) {
         rt::close_edit(*store().id);
         store().id.reset();
         rt::show_cursor(false);
         tk::close_window(kHelpWindow);
-        rt::show_cursor(link::editor_on_top());
+        rt::show_cursor(top_object() == ObjectKind::editor);
         return true;
     }
     return store().id && rt::send_edit_key(*store().id, code);

@@ -11,7 +11,6 @@
 namespace kit {
 
 inline const tk::Symbol kHelpWindow = "help";
-inline const tk::Symbol kHelpObject = "s_help";
 
 bool define_help_window(int col, int row, int width, int height, std::string_view border_chars,
                         const tk::Symbol& colour_set, std::string_view topic);

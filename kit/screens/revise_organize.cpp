@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "kit/banner.h"
+#include "kit/objects.h"
 #include "kit/screens/help_index.h"
 #include "kit/screens/help_viewer.h"
-#include "kit/screens/links.h"
 #include "kit/screens/section_editor.h"
 #include "runtime/format.h"
 #include "runtime/keys.h"
@@ -23,7 +25,6 @@ namespace {
 inline const tk::Symbol kLineField = "line";
 inline const tk::Symbol kDelField = "del_status";
 inline const tk::Symbol kWaitKey = "revise";
-inline const tk::Symbol kReviseHints = "revise_organize";
 inline const std::string kHelpTopic = "Revise\\Organize";
 constexpr int kWidth = 58;
 constexpr int kDefaultCol = 10, kDefaultRow = 2, kDefaultHeight = 22;
@@ -90,7 +91,7 @@ void highlight(int row, bool on) { tk::highlight_record_row(kReviseWindow, row, 
 // Shows the page from record first; fails, leaving the window as it was,
 // when the records cannot be read.
 bool show_page(const Screen& s, int first) {
-    auto records = link::read_product_record_page(s.category, first, rows_per_page());
+    auto records = cs::read_product_record_page(s.category, first, rows_per_page());
     if (!records) return false;
     std::vector<tk::RowValues> rows;
     for (std::size_t i = 0; i < records->size(); ++i)
@@ -103,7 +104,7 @@ bool show_page(const Screen& s, int first) {
 // One record written into a row after the rows were scrolled by lines;
 // nothing moves when it cannot be read.
 bool scroll_in(const Screen& s, int number, int lines, int row) {
-    auto record = link::get_product_record(s.category, number);
+    auto record = cs::get_product_record(s.category, number);
     if (!record) return false;
     tk::scroll_record_list(lines);
     tk::write_record_row(kReviseWindow, row, row_texts(*record, s.category, number));
@@ -140,13 +141,13 @@ void follow_marks(const std::string& category, const std::vector<rt::TaggedRecor
 bool reorder(const Screen& s, bool (*renumber)(std::string_view)) {
     bool has_marks = !revise_marked_numbers(s.category).empty();
     std::optional<std::vector<rt::TaggedRecord>> before;
-    if (has_marks) before = link::read_product_record_page(s.category, 0, s.last + 1);
+    if (has_marks) before = cs::read_product_record_page(s.category, 0, s.last + 1);
     tk::open_wait_window(kWaitKey);
     bool done = renumber(s.category);
     tk::close_wait_window();
     if (!done) return false;
     if (has_marks) {
-        auto after = before ? link::read_product_record_page(s.category, 0, s.last + 1) : std::nullopt;
+        auto after = before ? cs::read_product_record_page(s.category, 0, s.last + 1) : std::nullopt;
         follow_marks(s.category, before.value_or(std::vector<rt::TaggedRecord>{}), after);
     }
     return true;
@@ -206,8 +207,8 @@ Move reordered(const Screen& s, bool (*renumber)(std::string_view)) {
     return paged(s, 0, 0);
 }
 
-bool sort_records(std::string_view category) { return link::sort_category_records(category); }
-bool unsort_records(std::string_view category) { return link::unsort_category_records(category); }
+bool sort_records(std::string_view category) { return cs::sort_category_records(category); }
+bool unsort_records(std::string_view category) { return cs::unsort_category_records(category); }
 
 Move next_move(const Screen& s, int code, int p) {
     switch (code) {
@@ -245,13 +246,13 @@ bool move_and_mark(int code) {
 }
 
 void leave() {
-    link::remove_object(kProductObject);
+    remove_object(ObjectKind::product);
     tk::close_record_list(kReviseWindow);
-    link::show_command_line("clear");
+    show_command_line(kHintsClear);
     if (store().screen) {
         const std::string& category = store().screen->category;
         std::vector<int> numbers = revise_marked_numbers(category);
-        if (!numbers.empty()) link::delete_product_records(category, numbers);
+        if (!numbers.empty()) cs::delete_product_records(category, numbers);
         // Kept after a failed deletion, the marks could later hit records
         // renumbered since; the author marks again.
         drop_marks(category);
@@ -270,13 +271,13 @@ bool define_revise_window(int col, int row, int height) {
 bool define_revise_window() { return define_revise_window(kDefaultCol, kDefaultRow, kDefaultHeight); }
 
 bool run_revise_organize(const std::string& category) {
-    link::show_command_line(kReviseHints);
+    show_command_line(kHintsReviseOrganize);
     store().screen.reset();
     // Marks left from an earlier screen would name records renumbered since.
     store().marks.clear();
-    auto last = link::last_record_number(category);
+    auto last = cs::last_record_number(category);
     if (!last || *last < 0) {
-        link::show_command_line("clear");
+        show_command_line(kHintsClear);
         tk::redisplay_main_menu();
         tk::report_error(kErrNoRecordsToRevise);
         return false;
@@ -286,7 +287,7 @@ bool run_revise_organize(const std::string& category) {
     show_page(s, 0);
     highlight(0, true);
     store().screen = s;
-    link::push_object(kProductObject);
+    push_object(ObjectKind::product);
     return true;
 }
 
@@ -311,7 +312,7 @@ std::optional<int> revise_current_number(std::string_view category) {
 bool revise_replace_current(const rt::TaggedRecord& record) {
     if (!store().screen) return false;
     const Screen s = *store().screen;
-    if (!link::replace_product_record(s.category, s.current, record)) return false;
+    if (!cs::replace_product_record(s.category, s.current, record)) return false;
     tk::RowValues row = row_texts(record, s.category, s.current);
     auto previous = tk::current_record_list();
     tk::activate_record_list(kReviseWindow);

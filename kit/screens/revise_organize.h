@@ -17,7 +17,6 @@
 namespace kit {
 
 inline const tk::Symbol kReviseWindow = "revise_organize";
-inline const tk::Symbol kProductObject = "s_product";
 
 constexpr int kErrNoRecordsToRevise = 3023;
 

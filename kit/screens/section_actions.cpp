@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog_store/catalog_db/catalog_db.h"
 #include "catalog_store/products/product_checker.h"
 #include "catalog_store/scripts/script_compiler.h"
-#include "kit/screens/links.h"
+#include "kit/banner.h"
+#include "kit/list_boxes.h"
 #include "kit/screens/revise_organize.h"
 #include "kit/screens/section_editor.h"
 #include "runtime/strings.h"
@@ -24,7 +26,6 @@ namespace {
 inline const tk::Symbol kCategories = "Categories";
 inline const tk::Symbol kTax = "Tax";
 inline const tk::Symbol kShipping = "Shipping";
-inline const tk::Symbol kReviseHints = "revise_organize";
 
 constexpr std::string_view kTaxCompiled = "Compile successful--no errors";
 constexpr std::string_view kShippingCompiled = "Compile successful--no errors.";
@@ -61,7 +62,7 @@ std::optional<TextProblem> category_problem(std::string_view text) {
         std::string name = tk::trim_blanks(line);
         if (!name.empty()) {
             std::size_t at = start + line.find_first_not_of(" \t");
-            if (link::reserved_category(name)) return TextProblem{link::kErrReservedCategory, at};
+            if (cs::reserved_category(name)) return TextProblem{cs::kErrReservedCategory, at};
             if (std::find(seen.begin(), seen.end(), name) != seen.end()) return TextProblem{kErrCategoryTwice, at};
             seen.push_back(std::move(name));
         }
@@ -76,8 +77,8 @@ bool store_categories() {
         show_editor_result(kCategories, problem->position, tk::error_message(problem->code));
         return false;
     }
-    if (!link::set_catalog_setting(kCategories, text)) return false;
-    link::load_category_lists(text);
+    if (!cs::set_catalog_setting(kCategories, text)) return false;
+    load_category_lists(text);
     return true;
 }
 
@@ -90,7 +91,7 @@ std::size_t second_item_position(std::string_view text) {
 bool escape_revise() {
     std::string text = text_of(kRevise);
     if (!rt::holds_token(text)) {
-        link::show_command_line(kReviseHints);
+        show_command_line(kHintsReviseOrganize);
         return true;
     }
     forget_product_errors();
@@ -100,7 +101,7 @@ bool escape_revise() {
         return false;
     }
     if (!items || items->empty()) return show_product_error(kRevise);
-    link::show_command_line(kReviseHints);
+    show_command_line(kHintsReviseOrganize);
     // A replacement that fails is reported by the store; the editor closes
     // all the same, with the product as it was.
     revise_replace_current(items->front());
@@ -120,14 +121,14 @@ bool compile_section(const tk::Symbol& section, bool compiled, std::string_view 
 bool section_escape(const tk::Symbol& section) {
     if (section == kProductEntry) {
         if (!rt::holds_token(text_of(kProductEntry))) {
-            link::show_command_line("clear");
+            show_command_line(kHintsClear);
             return true;
         }
         return section_accept(kProductEntry);
     }
     if (section == kRevise) return escape_revise();
     if (section == kCategories) return store_categories();
-    return link::set_catalog_setting(section, text_of(section));
+    return cs::set_catalog_setting(section, text_of(section));
 }
 
 bool section_accept(const tk::Symbol& section) {
@@ -149,7 +150,7 @@ bool store_product_entry() {
     if (items) {
         std::string category = editor_category(kProductEntry).value_or("");
         // All the items in one step: a failure stores none of them.
-        if (items->empty() || link::insert_product_records(category, *items)) {
+        if (items->empty() || cs::insert_product_records(category, *items)) {
             renew_section_editor(kProductEntry);
             return true;
         }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "kit/screens/links.h"
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "kit/banner.h"
+#include "kit/objects.h"
 #include "kit/screens/revise_organize.h"
 #include "kit/screens/revise_text.h"
 #include "kit/screens/section_actions.h"
@@ -102,7 +104,7 @@ rt::EditOptions options_for(const Definition& d) {
 std::string revise_opening_text(const std::string& category) {
     auto number = revise_current_number(category);
     if (!number) return {};
-    auto record = link::get_product_record(category, *number);
+    auto record = cs::get_product_record(category, *number);
     return record ? revise_text(*record) : std::string();
 }
 
@@ -112,7 +114,7 @@ std::string opening_text(const tk::Symbol& section, const std::string& category)
         tk::redisplay_main_menu();
         return {};
     }
-    return link::get_catalog_setting(section).value_or("");
+    return cs::get_catalog_setting(section).value_or("");
 }
 
 // Replaces the editor's edit object by one made with the options, in the
@@ -127,16 +129,16 @@ bool reopen_edit(const tk::Symbol& section, const std::string& text, const rt::E
 
 // Closes the editor after a successful Esc action.
 void close_editor(const tk::Symbol& section) {
-    link::remove_object(kEditorObject);
+    remove_object(ObjectKind::editor);
     if (auto e = take_open_editor(section)) rt::close_edit(e->id);
     tk::close_window(section);
     rt::show_cursor(false);
     rt::set_key_help(false);
     if (section != kRevise) {
-        link::show_command_line("clear");
+        show_command_line(kHintsClear);
         tk::redisplay_main_menu();
     }
-    if (link::editor_on_top() && !store().open.empty()) {
+    if (top_object() == ObjectKind::editor && !store().open.empty()) {
         rt::show_cursor(true);
         rt::reinstall_edit(store().open.front().id);
     } else {
@@ -161,11 +163,11 @@ bool define_section_editors() {
 bool define_product_entry_editor() { return define_layout(kProductEntryLayout); }
 
 bool open_section_editor(const tk::Symbol& section, const std::string& category) {
-    if (!link::active_catalog_name()) {
+    if (!cs::active_catalog_name()) {
         tk::report_error(kNoCatalog);
         return false;
     }
-    link::show_command_line(section);
+    show_command_line(section);
     std::string text = opening_text(section, category);
     const Definition* d = tk::first_entry(store().definitions, section);
     if (!d || !tk::open_window(section, d->col, d->row)) return false;
@@ -174,7 +176,7 @@ bool open_section_editor(const tk::Symbol& section, const std::string& category)
     rt::EditOptions o = options_for(*d);
     o.header = category;
     store().open.push_back({section, rt::open_edit(text, o), category});
-    link::push_object(kEditorObject);
+    push_object(ObjectKind::editor);
     return true;
 }
 

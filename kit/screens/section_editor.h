@@ -17,7 +17,6 @@ namespace kit {
 
 inline const tk::Symbol kProductEntry = "product_entry";
 inline const tk::Symbol kRevise = "revise";
-inline const tk::Symbol kEditorObject = "s_editor";
 
 // Defines the editor's window (empty title, centred) and records where it
 // opens, its help file and its indent and text-mode switches.
