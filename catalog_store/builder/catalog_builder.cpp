@@ -38,7 +38,7 @@ struct Stop {
 // The content of the data file, written in one transaction.
 class DataFileWriter {
 public:
-    // Nothing of the content: sections, scripts, categories.
+    // The whole content: sections, scripts, categories.
     std::optional<Stop> write() {
         if (auto stop = copy_sections()) return stop;
         return copy_categories();
@@ -150,11 +150,31 @@ bool copy_program(const std::string& file) {
     return true;
 }
 
+// The prefix of the Master box's drive items.
+std::optional<std::string> drive_prefix(std::string_view target) {
+    if (target == "drive A:") return "A:\\";
+    if (target == "drive B:") return "B:\\";
+    return std::nullopt;
+}
+
+bool build(std::string_view target, const std::string& name) {
+    if (!drive_prefix(target)) {
+        if (!rt::holds_token(target)) {
+            report(rt::kErrPathNotFound);
+            return false;
+        }
+        // Only the last level is made; an error here only means it is there
+        // already or cannot be made, which the file steps then tell.
+        rt::trap([&] { rt::make_directory(target); });
+    }
+    const std::string prefix = target_prefix(target);
+    return write_data_file(prefix + name + ".DAT") && copy_program(prefix + name + ".EXE");
+}
+
 }  // namespace
 
 std::string target_prefix(std::string_view target) {
-    if (target == "drive A:") return "A:\\";
-    if (target == "drive B:") return "B:\\";
+    if (auto prefix = drive_prefix(target)) return *prefix;
     return std::string(target) + "\\";
 }
 
@@ -166,21 +186,9 @@ bool make_catalog(std::string_view target) {
         return false;
     }
     tk::open_wait_window(kWaitKey);
-    const bool drive = target == "drive A:" || target == "drive B:";
-    if (!drive) {
-        if (!rt::holds_token(target)) {
-            report(rt::kErrPathNotFound);
-            return false;
-        }
-        // Only the last level is made; an error here only means it is there
-        // already or cannot be made, which the file steps then tell.
-        rt::trap([&] { rt::make_directory(target); });
-    }
-    const std::string prefix = target_prefix(target);
-    if (!write_data_file(prefix + *name + ".DAT")) return false;
-    if (!copy_program(prefix + *name + ".EXE")) return false;
-    tk::close_wait_window();
-    return true;
+    bool built = build(target, *name);
+    tk::close_wait_window();  // also after an error, whose report has closed it already
+    return built;
 }
 
 }  // namespace cs
