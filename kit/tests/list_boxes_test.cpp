@@ -22,32 +22,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ListBoxes : public KitTest {
+class ListBoxes : public KitInItsFolder {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
-        previous = fs::current_path();
-        program.copy_from(ZUVO_DIST_DIR);
-        rt::set_program_path((program.path() / "ZUVO").string());
+        KitInItsFolder::SetUp();
         ASSERT_EQ(kit_main(), std::nullopt);
         make_catalog("SHOP", "Books\n\n  \t\nMusic\n");
         make_catalog("HOME", "Garden\n");
         reload_file_lists();
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        rt::set_program_path("");
-    }
-
     static void make_catalog(const std::string& name, const std::string& categories) {
         ASSERT_TRUE(cs::create_catalog_db(name));
         ASSERT_TRUE(cs::set_catalog_setting("Categories", categories));
         cs::close_catalog_db();
     }
     static std::string banner_name() { return rt::screen_row(23).substr(54, 8); }
-
-    zuvo_test::TempDir program;
-    fs::path previous;
 };
 
 TEST_F(ListBoxes, OpenLoadsTheCategoriesWithoutBlankLines) {

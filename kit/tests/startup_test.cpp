@@ -19,22 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Startup : public KitTest {
+class Startup : public KitInItsFolder {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
-        previous = fs::current_path();
-        program.copy_from(ZUVO_DIST_DIR);
-        rt::set_program_path((program.path() / "ZUVO").string());
+        KitInItsFolder::SetUp();
         fs::current_path(started_in.path());
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        rt::set_program_path("");
-    }
 
-    zuvo_test::TempDir program, started_in;
-    fs::path previous;
+    zuvo_test::TempDir started_in;
 };
 
 TEST_F(Startup, RunsInItsOwnDirectoryAndQuitGoesBack) {
