@@ -38,12 +38,10 @@ bool build_on_drive(const tk::Symbol& drive) {
 
 bool open_directory_line() {
     if (!require_open_catalog()) return false;
-    // RETRY after a failed build comes here while the line is still open
-    // with the directory typed: the line stays as it is, for another Enter.
-    const WorkingScreens& s = screens();
-    if (s.current_edline_name && s.current_edline_name() == kDirectoryEdline) return true;
+    // RETRY after a failed build comes here while the line is still open:
+    // the edit line then takes up the open one again.
     tk::open_wait_window(kWaitKey);
-    if (!call_screen(s.run_edline_action, kDirectoryEdline)) return false;
+    if (!call_screen(screens().run_edline_action, kDirectoryEdline)) return false;
     tk::close_wait_window();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "catalog_store/catalog_db/catalog_db.h"
@@ -26,10 +27,10 @@ protected:
         dir.copy_from(ZUVO_DIST_DIR);
     }
 
-    void start() {
+    void start(const std::map<std::string, std::string>& env = {}) {
         session.reset();
         session = std::make_unique<TmuxSession>(
-            "./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str());
+            "./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str(), env);
         ASSERT_TRUE(session->wait_for(kReady)) << session->screen_text();
     }
 
@@ -240,6 +241,42 @@ TEST_F(Kit, OpenShowsTheCatalogAndItsCategoriesAndDeleteClosesIt) {
     step({"c", "p"}, "You must first define");
     escape("You must first define");
     escape("Revise\\Organize");
+    quit();
+}
+
+TEST_F(Kit, CreateMakesTheCatalogTheOpenOne) {
+    make_catalog("HOME", "Garden\n");
+    start();
+    step({"f", "c"}, "File Name");
+    t().type("shop");
+    step({"Enter"}, "Active File : shop");
+    ASSERT_TRUE(t().wait_gone("File Name")) << t().screen_text();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "SHOP.DBA"));
+    // The new catalog is in the file lists at once.
+    step({"p"}, "SHOP");
+    EXPECT_EQ(columns(line(6), 2, 6), "│HOME│");
+    EXPECT_EQ(columns(line(7), 2, 6), "│SHOP│");
+    escape("HOME");
+    escape("cLose");
+    quit();
+}
+
+TEST_F(Kit, RetryAfterAFailedDirectoryBuildKeepsOneEditLine) {
+    make_catalog("SHOP", "Books\n");
+    start({{"ZUVO_DRIVE_A", dir.str() + "/no-such-drive"}});
+    step({"f", "p"}, "SHOP");
+    step({"Enter"}, "Active File : SHOP");
+    escape("cLose");
+    step({"m"}, "drive B:");
+    step({"Enter"}, "Directory:");
+    t().type("A:\\OUT");
+    step({"Enter"}, "Drive is not ready.");
+    step({"Enter"}, "Directory:");
+    ASSERT_TRUE(t().wait_gone("Drive is not ready.")) << t().screen_text();
+    EXPECT_NE(t().screen_text().find("A:\\OUT"), std::string::npos);
+    // One Esc closes the one edit line.
+    escape("Directory:");
+    escape("drive B:");
     quit();
 }
 
