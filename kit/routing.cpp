@@ -1,7 +1,5 @@
 #include "kit/routing.h"
 
-#include <algorithm>
-
 #include "kit/screens.h"
 #include "runtime/keys.h"
 #include "toolkit/dialogs/error_dialog.h"
@@ -10,19 +8,10 @@
 namespace kit {
 namespace {
 
-// F1 on the menu: the help topic of the highlighted item. A topic that
-// cannot be shown leaves no help object behind.
+// F1 on the menu: the help topic of the highlighted item.
 bool menu_help() {
     auto item = tk::highlighted_menu_item();
-    if (!item) return false;
-    const auto helps = [] {
-        auto all = objects_on_screen();
-        return std::count(all.begin(), all.end(), ObjectKind::help);
-    };
-    const auto before = helps();
-    if (call_screen(screens().show_help_topic, *item)) return true;
-    if (helps() > before) remove_object(ObjectKind::help);
-    return false;
+    return item && call_screen(screens().show_help_topic, *item);
 }
 
 template <class Name, class Key>

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "catalog_store/catalog_db/catalog_db.h"
+#include "runtime/database.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
 
@@ -277,6 +278,29 @@ TEST_F(Kit, RetryAfterAFailedDirectoryBuildKeepsOneEditLine) {
     // One Esc closes the one edit line.
     escape("Directory:");
     escape("drive B:");
+    quit();
+}
+
+TEST_F(Kit, F1ShowsTheHighlightedItemsHelpAndNothingWithoutATopic) {
+    {
+        namespace db = rt::db;
+        const std::string help = (dir.path() / "ZUVO.HLP").string();
+        db::open_database(db::Selector::hyperhelp, help);
+        auto index = db::open_index(db::Selector::hyperhelp, "help");
+        auto ref = db::find_key(index, "File");
+        ASSERT_TRUE(ref);
+        ASSERT_TRUE(db::delete_key(index, "File", *ref));
+        db::close_database(db::Selector::hyperhelp);
+    }
+    start();
+    // No topic for the bar item File: F1 does nothing, the menu goes on.
+    t().keys({"F1"});
+    step({"Enter"}, "cLose");
+    EXPECT_EQ(t().screen_text().find("Use cursor keys"), std::string::npos);
+    step({"F1"}, "Use cursor keys to move about text.");
+    EXPECT_NE(t().screen_text().find("Create starts a new catalog."), std::string::npos) << t().screen_text();
+    escape("Create starts a new catalog.");
+    escape("cLose");
     quit();
 }
 
