@@ -74,7 +74,10 @@ std::optional<TextProblem> category_problem(std::string_view text) {
 bool store_categories() {
     std::string text = text_of(kCategories);
     if (auto problem = category_problem(text)) {
-        show_editor_result(kCategories, problem->position, tk::error_message(problem->code));
+        // The window is too narrow for the message: the cursor goes to the
+        // line and the message comes in the error dialog.
+        show_editor_result(kCategories, problem->position, "");
+        tk::report_error(problem->code);
         return false;
     }
     if (!cs::set_catalog_setting(kCategories, text)) return false;

@@ -52,6 +52,8 @@ constexpr Message kMessages[] = {
     {3043, "A catalog cannot be copied onto itself or onto the open catalog."},
     {3044, "Operation aborted--a product is missing. Sort the category to number it anew."},
     {3045, "The help file is not in the kit's directory."},
+    {3050, "Only one item can replace this product: remove the second '>'."},
+    {3051, "This category is listed twice."},
     {3028, "Tax script error"},
     {3029, "Shipping script error"},
     {2001, "Not a keyboard layout file."},
