@@ -147,6 +147,10 @@ bool section_accept(const tk::Symbol& section) {
     return false;
 }
 
+bool has_accept_action(const tk::Symbol& section) {
+    return section == kProductEntry || section == kTax || section == kShipping;
+}
+
 bool store_product_entry() {
     forget_product_errors();
     auto items = cs::check_product_text(text_of(kProductEntry));

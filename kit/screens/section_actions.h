@@ -16,6 +16,7 @@ constexpr int kErrCategoryTwice = 3051;       // a category listed twice
 bool section_escape(const tk::Symbol& section);
 // The accept action: fails for the sections that have none.
 bool section_accept(const tk::Symbol& section);
+bool has_accept_action(const tk::Symbol& section);
 
 // Checks the Product Entry text and stores all its items, or none.
 bool store_product_entry();

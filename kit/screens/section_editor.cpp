@@ -193,7 +193,12 @@ bool section_editor_key(const tk::Symbol& section, int code) {
         close_editor(section);
         return true;
     }
-    if (code == rt::key::F10 && section_accept(section)) return true;
+    if (code == rt::key::F10) {
+        if (section_accept(section)) return true;
+        // The edit object ignores the accept code, but any key takes away
+        // the message that a failed accept has just shown.
+        if (has_accept_action(section)) return true;
+    }
     e = open_editor(section);
     return e && rt::send_edit_key(e->id, code);
 }

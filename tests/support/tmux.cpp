@@ -111,6 +111,13 @@ std::string TmuxSession::screen_text() {
 
 std::string TmuxSession::screen_with_attributes() { return tmux("capture-pane -p -e -t main"); }
 
+std::pair<int, int> TmuxSession::cursor() {
+    std::istringstream in(tmux("display -p -t main '#{cursor_x} #{cursor_y}'"));
+    int col = -1, row = -1;
+    in >> col >> row;
+    return {col, row};
+}
+
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
     auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {

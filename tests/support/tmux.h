@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuvo_test {
@@ -28,6 +29,8 @@ public:
     std::string screen_text();
     // The screen with colour escapes, for attribute checks.
     std::string screen_with_attributes();
+    // The cursor: column and row.
+    std::pair<int, int> cursor();
 
     // Waits until the screen holds text; gives false after the timeout.
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -1,0 +1,158 @@
+// The kit's working screens in a real terminal: the program folder copied
+// to a temporary directory, the kit started in it, keys sent and the
+// screen, the cursor and the catalog files read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/database.h"
+#include "runtime/terms.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux.h"
+
+namespace kit_screens_test {
+
+using zuvo_test::TempDir;
+using zuvo_test::TmuxSession;
+
+class KitScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TmuxSession::available());
+        dir.copy_from(ZUVO_DIST_DIR);
+    }
+
+    void start(const std::map<std::string, std::string>& env = {}) {
+        session.reset();
+        session = std::make_unique<TmuxSession>("./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"),
+                                                dir.str(), env);
+        ASSERT_TRUE(session->wait_for("Active File :")) << session->screen_text();
+    }
+
+    // Sends keys and waits until the screen shows the text.
+    void step(const std::vector<std::string>& keys, const std::string& shows) {
+        t().keys(keys);
+        ASSERT_TRUE(t().wait_for(shows)) << "after " << keys.back() << "\n" << t().screen_text();
+    }
+    // Esc on its own, so that it is not taken for the start of a key.
+    void escape(const std::string& gone) {
+        t().keys({"Escape"});
+        ASSERT_TRUE(t().wait_gone(gone)) << t().screen_text();
+    }
+    void escape_shows(const std::string& shows) { step({"Escape"}, shows); }
+
+    // Lines typed with Enter between them.
+    void type_lines(const std::vector<std::string>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) t().keys({"Enter"});
+            if (!lines[i].empty()) t().type(lines[i]);
+        }
+    }
+
+    // File > Create with the name; the File box stays open.
+    void create_catalog(const std::string& name) {
+        step({"f", "c"}, "File Name");
+        t().type(name);
+        step({"Enter"}, "Active File : " + name);
+    }
+
+    // From the bar with the File box open: the Categories section set to
+    // the lines; the Catalog box stays open.
+    void set_categories(const std::vector<std::string>& lines) {
+        escape("│Create");
+        step({"c", "c"}, "Line 1  Col 1");
+        type_lines(lines);
+        escape("Line ");
+    }
+
+    // With the Catalog box open: the Product Entry editor of the n-th
+    // category (from 0).
+    void open_product_entry(int n, const std::string& category) {
+        step({"p"}, "Product Entry");
+        for (int i = 0; i < n; ++i) t().keys({"Down"});
+        step({"Enter"}, "F10:Accept");
+        ASSERT_TRUE(t().wait_for("│ " + category)) << t().screen_text();
+    }
+
+    // Back to the bar with every box closed, then Quit.
+    void quit_from(int open_boxes) {
+        for (int i = 0; i < open_boxes; ++i) {
+            t().keys({"Escape"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        t().keys({"q"});
+        t().keys({"Enter"});
+        ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
+    }
+
+    // Waits until the cursor stands at (col, row).
+    bool cursor_at(int col, int row) {
+        for (int i = 0; i < 100; ++i) {
+            if (t().cursor() == std::make_pair(col, row)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }
+    std::string file(const std::string& name) { return zuvo_test::read_file(dir.path() / name); }
+    TmuxSession& t() { return *session; }
+
+    TempDir dir;
+    std::unique_ptr<TmuxSession> session;
+};
+
+// A catalog file read back through the run time's database, once the kit
+// has closed it.
+class CatalogFile {
+public:
+    explicit CatalogFile(const std::filesystem::path& file) {
+        rt::db::open_database(rt::db::Selector::system, file.string());
+    }
+    ~CatalogFile() { rt::db::close_database(rt::db::Selector::system); }
+    CatalogFile(const CatalogFile&) = delete;
+    CatalogFile& operator=(const CatalogFile&) = delete;
+
+    std::vector<std::string> chains() { return rt::db::chain_names(rt::db::Selector::system); }
+
+    // The records of a chain in stored order, with their references.
+    std::vector<std::pair<rt::db::RecordRef, rt::Term>> chain(const std::string& name) {
+        std::vector<std::pair<rt::db::RecordRef, rt::Term>> out;
+        for (auto r = rt::db::first_record(rt::db::Selector::system, name); r;
+             r = rt::db::next_record(rt::db::Selector::system, name, *r))
+            out.emplace_back(*r, rt::db::fetch_record(rt::db::Selector::system, *r));
+        return out;
+    }
+
+    // The keys of an index in key order, each with the record it names.
+    std::vector<std::pair<std::string, rt::Term>> index(const std::string& name) {
+        std::vector<std::pair<std::string, rt::Term>> out;
+        auto h = rt::db::open_index(rt::db::Selector::system, name);
+        for (auto e = rt::db::first_key(h); e; e = rt::db::next_key(h))
+            out.emplace_back(e->key, rt::db::fetch_record(rt::db::Selector::system, e->ref));
+        rt::db::close_index(h);
+        return out;
+    }
+
+    std::string section(const std::string& key) {
+        for (auto& [ref, term] : chain("SYSTEM"))
+            if (auto* s = std::get_if<rt::SystemRecord>(&term); s && s->key == key) return s->text;
+        return "(none)";
+    }
+};
+
+inline rt::Term product(std::string line, double price, std::string desc) {
+    return rt::TaggedRecord{{rt::FieldText{"line", std::move(line)}, rt::FieldReal{"price", price},
+                             rt::FieldText{"desc", std::move(desc)}}};
+}
+
+}  // namespace kit_screens_test
