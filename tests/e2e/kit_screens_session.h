@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,18 @@
 #include "runtime/terms.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux.h"
+
+namespace rt {
+// Product records as gtest shows them.
+inline void PrintTo(const TaggedRecord& r, std::ostream* os) {
+    *os << "r[";
+    for (const auto& f : r.fields) {
+        if (const auto* t = std::get_if<FieldText>(&f)) *os << "fs(" << t->name << ", \"" << t->value << "\") ";
+        if (const auto* n = std::get_if<FieldReal>(&f)) *os << "fr(" << n->name << ", " << n->value << ") ";
+    }
+    *os << "]";
+}
+}  // namespace rt
 
 namespace kit_screens_test {
 
@@ -149,6 +162,20 @@ public:
         return "(none)";
     }
 };
+
+// The cells from column `from`, count of them, of a UTF-8 screen line.
+inline std::string columns(const std::string& s, int from, int count) {
+    auto at = [&](int col) {
+        std::size_t i = 0;
+        for (int c = 0; c < col && i < s.size(); ++c) {
+            ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        }
+        return i;
+    };
+    std::size_t a = at(from), b = at(from + count);
+    return s.substr(a, b - a);
+}
 
 inline rt::Term product(std::string line, double price, std::string desc) {
     return rt::TaggedRecord{{rt::FieldText{"line", std::move(line)}, rt::FieldReal{"price", price},

@@ -118,6 +118,8 @@ std::pair<int, int> TmuxSession::cursor() {
     return {col, row};
 }
 
+bool TmuxSession::cursor_visible() { return tmux("display -p -t main '#{cursor_flag}'").rfind("1", 0) == 0; }
+
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
     auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {

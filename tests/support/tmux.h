@@ -31,6 +31,7 @@ public:
     std::string screen_with_attributes();
     // The cursor: column and row.
     std::pair<int, int> cursor();
+    bool cursor_visible();
 
     // Waits until the screen holds text; gives false after the timeout.
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));

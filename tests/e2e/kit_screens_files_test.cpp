@@ -1,0 +1,110 @@
+// The edit lines of the kit: Create, cOpy and the Directory build, with
+// their refusals and the RETRY of a build on a drive that is not ready.
+#include <filesystem>
+
+#include "tests/e2e/kit_screens_session.h"
+
+namespace kit_screens_test {
+namespace {
+
+class KitScreensFiles : public KitScreens {
+protected:
+    // The sections a build needs, typed into the open catalog; the bar is
+    // left with no box open.
+    void write_required_sections() {
+        escape("│Create");
+        const std::pair<std::vector<std::string>, std::string> sections[] = {
+            {{"c", "t"}, "My shop"}, {{"n"}, "All the news"}, {{"Escape", "i", "l"}, "Letter head"}, {{"p"}, "Cash"}};
+        for (const auto& [keys, text] : sections) {
+            for (const auto& k : keys) {
+                if (k == "Escape") escape("│Title");
+                else t().keys({k});
+            }
+            ASSERT_TRUE(t().wait_for("Line 1  Col 1")) << t().screen_text();
+            t().type(text);
+            escape("Line 1");
+        }
+        escape("│Letter Head");
+    }
+};
+
+TEST_F(KitScreensFiles, CreateRefusesLongAndExistingNames) {
+    start();
+    step({"f", "c"}, "File Name");
+    t().type("ABCDEFGHI");
+    step({"Enter"}, "File name limited to 8");
+    escape("File name limited");
+    EXPECT_TRUE(t().wait_for("│ABCDEFGHI")) << t().screen_text();
+    step({"BSpace", "Enter"}, "Active File : ABCDEFGH");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "ABCDEFGH.DBA"));
+    EXPECT_FALSE(t().wait_for("File Name", std::chrono::milliseconds(300)));
+
+    step({"c"}, "File Name");
+    t().type("abcdefgh");
+    step({"Enter"}, "File already exists.");
+    escape("File already exists.");
+    EXPECT_TRUE(t().wait_for("│abcdefgh")) << t().screen_text();
+    escape("File Name");
+    quit_from(1);
+}
+
+TEST_F(KitScreensFiles, CopyRefusesItsSourceAndTheOpenCatalog) {
+    start();
+    create_catalog("HOME");
+    step({"c"}, "File Name");
+    t().type("SHOP");
+    step({"Enter"}, "Active File : SHOP");
+    // cOpy lists HOME and SHOP; SHOP onto "shop" is its own source.
+    step({"o"}, "│SHOP");
+    step({"Down", "Enter"}, "Copy to:");
+    t().type("shop");
+    step({"Enter"}, "File already exists.");
+    escape("File already exists.");
+    escape("Copy to:");
+    // HOME onto the open catalog SHOP.
+    step({"Up", "Enter"}, "Copy to:");
+    t().type("Shop");
+    step({"Enter"}, "File already exists.");
+    escape("File already exists.");
+    for (int i = 0; i < 4; ++i) t().keys({"BSpace"});
+    t().type("home2");
+    step({"Enter"}, "│HOME2");
+    EXPECT_FALSE(t().wait_for("Copy to:", std::chrono::milliseconds(300)));
+    EXPECT_EQ(file("HOME2.DBA"), file("HOME.DBA"));
+    quit_from(2);
+}
+
+TEST_F(KitScreensFiles, DirectoryBuildCopiesTheCatalogProgram) {
+    start();
+    create_catalog("SHOP");
+    write_required_sections();
+    step({"m", "d"}, "Directory:");
+    t().type("OUT");
+    step({"Enter"}, "│Directory");
+    ASSERT_TRUE(t().wait_gone("Directory:")) << t().screen_text();
+    quit_from(1);
+
+    EXPECT_EQ(file("OUT/SHOP.EXE"), file("ZUVO.PRG"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT" / "SHOP.DAT"));
+}
+
+TEST_F(KitScreensFiles, RetryOfABuildOnADriveNotReadyKeepsOneLine) {
+    const auto stick = dir.path() / "stick";
+    start({{"ZUVO_DRIVE_A", stick.string()}});
+    create_catalog("SHOP");
+    write_required_sections();
+    step({"m", "d"}, "Directory:");
+    t().type("A:");
+    step({"Enter"}, "Drive is not ready.");
+    EXPECT_TRUE(t().wait_for("RETRY")) << t().screen_text();
+    step({"Enter"}, "│A:");
+    std::filesystem::create_directory(stick);
+    t().keys({"Enter"});
+    ASSERT_TRUE(t().wait_gone("Directory:")) << t().screen_text();
+    quit_from(1);
+
+    EXPECT_EQ(zuvo_test::read_file(stick / "SHOP.EXE"), file("ZUVO.PRG"));
+}
+
+}  // namespace
+}  // namespace kit_screens_test
