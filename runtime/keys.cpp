@@ -251,6 +251,12 @@ void KeyDecoder::decode(bool final_flush) {
             buffer_.erase(0, 1);
             continue;
         }
+        if (b0 == 0x0A) {
+            // A line feed (Ctrl-J, or a line end in pasted text) is Enter.
+            ready_.push_back(0x0D);
+            buffer_.erase(0, 1);
+            continue;
+        }
         if (b0 < 0x80) {
             ready_.push_back(b0);
             buffer_.erase(0, 1);

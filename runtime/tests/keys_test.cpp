@@ -37,6 +37,7 @@ TEST(KeyDecoder, TerminalSequences) {
         {"\x1b" "a", {0x1B, 'a'}},
         {"\x1b\x1b[A", {0x1B, phys::Up}},
         {"a\r\x08\x0b", {'a', 0x0D, 0x08, 0x0B}},
+        {"x\ny", {'x', 0x0D, 'y'}},  // pasted line ends are Enter
         {"\xc3\xa9\xe2\x94\x80\xe2\x82\xac", {0x82, 0xC4}},  // the euro sign has no CP437 byte
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << key_token_name(c.keys.empty() ? 0 : c.keys[0]);
