@@ -10,6 +10,10 @@
 namespace kit {
 
 void install_working_screens() {
+    reset_section_editors();
+    reset_help_viewer();
+    reset_revise_organize();
+    reset_edit_lines();
     WorkingScreens s;
     s.current_editor_section = current_editor_section;
     s.section_editor_key = section_editor_key;

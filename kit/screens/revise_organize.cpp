@@ -80,6 +80,16 @@ tk::RowValues row_texts(const rt::TaggedRecord& record, std::string_view categor
     return {line, money, marked(category, number) ? "del" : ""};
 }
 
+// A step of the store that failed without showing why (a record missing
+// under its number) is reported all the same.
+template <class F>
+auto reported(F&& step) {
+    const int shown = tk::open_error_dialogs();
+    auto result = step();
+    if (!result && tk::open_error_dialogs() == shown) tk::report_error(cs::kErrMissingProduct);
+    return result;
+}
+
 int menu_attr(bool bar) {
     auto c = tk::get_menus_colors();
     if (!c) return 0x07;
@@ -91,7 +101,7 @@ void highlight(int row, bool on) { tk::highlight_record_row(kReviseWindow, row, 
 // Shows the page from record first; fails, leaving the window as it was,
 // when the records cannot be read.
 bool show_page(const Screen& s, int first) {
-    auto records = cs::read_product_record_page(s.category, first, rows_per_page());
+    auto records = reported([&] { return cs::read_product_record_page(s.category, first, rows_per_page()); });
     if (!records) return false;
     std::vector<tk::RowValues> rows;
     for (std::size_t i = 0; i < records->size(); ++i)
@@ -104,7 +114,7 @@ bool show_page(const Screen& s, int first) {
 // One record written into a row after the rows were scrolled by lines;
 // nothing moves when it cannot be read.
 bool scroll_in(const Screen& s, int number, int lines, int row) {
-    auto record = cs::get_product_record(s.category, number);
+    auto record = reported([&] { return cs::get_product_record(s.category, number); });
     if (!record) return false;
     tk::scroll_record_list(lines);
     tk::write_record_row(kReviseWindow, row, row_texts(*record, s.category, number));
@@ -252,7 +262,7 @@ void leave() {
     if (store().screen) {
         const std::string& category = store().screen->category;
         std::vector<int> numbers = revise_marked_numbers(category);
-        if (!numbers.empty()) cs::delete_product_records(category, numbers);
+        if (!numbers.empty()) reported([&] { return cs::delete_product_records(category, numbers); });
         // Kept after a failed deletion, the marks could later hit records
         // renumbered since; the author marks again.
         drop_marks(category);
@@ -312,7 +322,7 @@ std::optional<int> revise_current_number(std::string_view category) {
 bool revise_replace_current(const rt::TaggedRecord& record) {
     if (!store().screen) return false;
     const Screen s = *store().screen;
-    if (!cs::replace_product_record(s.category, s.current, record)) return false;
+    if (!reported([&] { return cs::replace_product_record(s.category, s.current, record); })) return false;
     tk::RowValues row = row_texts(record, s.category, s.current);
     auto previous = tk::current_record_list();
     tk::activate_record_list(kReviseWindow);
