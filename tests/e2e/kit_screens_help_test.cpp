@@ -58,13 +58,7 @@ TEST_F(KitScreens, HelpOverAnEditorGivesItTheKeysBack) {
 }
 
 TEST_F(KitScreens, HelpOverReviseOrganize) {
-    start();
-    create_catalog("SHOP");
-    set_categories({"Tools"});
-    open_product_entry(0, "Tools");
-    t().type(">Saw $4");
-    escape("F10:Accept");
-    escape("│Tools│");
+    catalog_with({">Saw $4"});
     step({"r", "Enter"}, "F2:Sort");
     step({"F1"}, "Revise\\Organize lists the stored products");
     escape("Revise\\Organize lists");

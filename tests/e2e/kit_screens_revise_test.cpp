@@ -14,18 +14,6 @@ constexpr int kRows = 20;
 
 class KitScreensRevise : public KitScreens {
 protected:
-    // A catalog SHOP with the category Tools holding the items, the
-    // Catalog box open.
-    void catalog_with(const std::vector<std::string>& items) {
-        start();
-        create_catalog("SHOP");
-        set_categories({"Tools"});
-        open_product_entry(0, "Tools");
-        type_lines(items);
-        escape("F10:Accept");
-        escape("│Tools│");
-    }
-
     void open_revise() { step({"r", "Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit"); }
 
     std::string row_line(int row) { return columns(line(kFirstRow + row), 11, 40); }

@@ -1,15 +1,12 @@
-// The kit's working screens in a real terminal: the program folder copied
-// to a temporary directory, the kit started in it, keys sent and the
-// screen, the cursor and the catalog files read back.
+// The kit's working screens in a real terminal: typing into the editors,
+// the cursor, and the catalog files read back once the kit has quit.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <ostream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,8 +14,7 @@
 
 #include "runtime/database.h"
 #include "runtime/terms.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/e2e/kit_session.h"
 
 namespace rt {
 // Product records as gtest shows them.
@@ -34,35 +30,8 @@ inline void PrintTo(const TaggedRecord& r, std::ostream* os) {
 
 namespace kit_screens_test {
 
-using zuvo_test::TempDir;
-using zuvo_test::TmuxSession;
-
-class KitScreens : public ::testing::Test {
+class KitScreens : public zuvo_test::KitSession {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(TmuxSession::available());
-        dir.copy_from(ZUVO_DIST_DIR);
-    }
-
-    void start(const std::map<std::string, std::string>& env = {}) {
-        session.reset();
-        session = std::make_unique<TmuxSession>("./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"),
-                                                dir.str(), env);
-        ASSERT_TRUE(session->wait_for("Active File :")) << session->screen_text();
-    }
-
-    // Sends keys and waits until the screen shows the text.
-    void step(const std::vector<std::string>& keys, const std::string& shows) {
-        t().keys(keys);
-        ASSERT_TRUE(t().wait_for(shows)) << "after " << keys.back() << "\n" << t().screen_text();
-    }
-    // Esc on its own, so that it is not taken for the start of a key.
-    void escape(const std::string& gone) {
-        t().keys({"Escape"});
-        ASSERT_TRUE(t().wait_gone(gone)) << t().screen_text();
-    }
-    void escape_shows(const std::string& shows) { step({"Escape"}, shows); }
-
     // Lines typed with Enter between them.
     void type_lines(const std::vector<std::string>& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -96,15 +65,25 @@ protected:
         ASSERT_TRUE(t().wait_for("│ " + category)) << t().screen_text();
     }
 
+    // A catalog SHOP with the category Tools holding the items, the
+    // Catalog box open.
+    void catalog_with(const std::vector<std::string>& items) {
+        start();
+        create_catalog("SHOP");
+        set_categories({"Tools"});
+        open_product_entry(0, "Tools");
+        type_lines(items);
+        escape("F10:Accept");
+        escape("│Tools│");
+    }
+
     // Back to the bar with every box closed, then Quit.
     void quit_from(int open_boxes) {
         for (int i = 0; i < open_boxes; ++i) {
             t().keys({"Escape"});
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
-        t().keys({"q"});
-        t().keys({"Enter"});
-        ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
+        quit();
     }
 
     // Waits until the cursor stands at (col, row).
@@ -115,13 +94,6 @@ protected:
         }
         return false;
     }
-
-    std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }
-    std::string file(const std::string& name) { return zuvo_test::read_file(dir.path() / name); }
-    TmuxSession& t() { return *session; }
-
-    TempDir dir;
-    std::unique_ptr<TmuxSession> session;
 };
 
 // A catalog file read back through the run time's database, once the kit
@@ -163,19 +135,7 @@ public:
     }
 };
 
-// The cells from column `from`, count of them, of a UTF-8 screen line.
-inline std::string columns(const std::string& s, int from, int count) {
-    auto at = [&](int col) {
-        std::size_t i = 0;
-        for (int c = 0; c < col && i < s.size(); ++c) {
-            ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        }
-        return i;
-    };
-    std::size_t a = at(from), b = at(from + count);
-    return s.substr(a, b - a);
-}
+using zuvo_test::columns;
 
 inline rt::Term product(std::string line, double price, std::string desc) {
     return rt::TaggedRecord{{rt::FieldText{"line", std::move(line)}, rt::FieldReal{"price", price},

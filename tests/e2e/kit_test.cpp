@@ -9,82 +9,16 @@
 
 #include "catalog_store/catalog_db/catalog_db.h"
 #include "runtime/database.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/tmux.h"
+#include "tests/e2e/kit_session.h"
 
 using zuvo_test::TempDir;
 using zuvo_test::TmuxSession;
 
 namespace {
 
-const std::string kReady = "Active File :";
-const std::string kHighlight = "\x1b[30m\x1b[47m";  // the menu bar attribute 0x70
-
-// The program folder copied to a temporary directory, the kit started in it.
-class Kit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(TmuxSession::available());
-        dir.copy_from(ZUVO_DIST_DIR);
-    }
-
-    void start(const std::map<std::string, std::string>& env = {}) {
-        session.reset();
-        session = std::make_unique<TmuxSession>(
-            "./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str(), env);
-        ASSERT_TRUE(session->wait_for(kReady)) << session->screen_text();
-    }
-
-    // Sends keys and waits until the screen shows the text.
-    void step(const std::vector<std::string>& keys, const std::string& shows) {
-        t().keys(keys);
-        ASSERT_TRUE(t().wait_for(shows)) << "after " << keys.back() << "\n" << t().screen_text();
-    }
-    // Esc on its own, so that it is not taken for the start of a key.
-    void escape(const std::string& gone) {
-        t().keys({"Escape"});
-        ASSERT_TRUE(t().wait_gone(gone)) << t().screen_text();
-    }
-
-    void quit() {
-        t().keys({"q"});
-        t().keys({"Enter"});
-        ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
-    }
-
-    // A catalog file in the kit's folder, with its Categories text.
-    void make_catalog(const std::string& name, const std::string& categories) {
-        const auto here = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        cs::set_file_location(cs::kInFile);
-        bool made = cs::create_catalog_db(name) && cs::set_catalog_setting("Categories", categories);
-        cs::close_catalog_db();
-        std::filesystem::current_path(here);
-        ASSERT_TRUE(made);
-    }
-
-    std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }
-    std::string file(const std::string& name) { return zuvo_test::read_file(dir.path() / name); }
-    TmuxSession& t() { return *session; }
-
-    TempDir dir;
-    std::unique_ptr<TmuxSession> session;
-};
-
-// The byte offset of a column in a UTF-8 screen line.
-std::size_t at_column(const std::string& s, int col) {
-    std::size_t i = 0;
-    for (int c = 0; c < col && i < s.size(); ++c) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return i;
-}
-
-std::string columns(const std::string& s, int from, int count) {
-    std::size_t a = at_column(s, from), b = at_column(s, from + count);
-    return s.substr(a, b - a);
-}
+using Kit = zuvo_test::KitSession;
+using zuvo_test::columns;
+using zuvo_test::kHighlight;
 
 TEST_F(Kit, StartScreenShowsTheBarAndTheBanner) {
     start();
