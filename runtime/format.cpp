@@ -58,12 +58,12 @@ double as_real(const FormatArg& a) {
 }
 
 template <class T>
-void append_printf(std::string& out, const std::string& spec, int width, int precision, T value) {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), width, precision, value);
+void append_printf(std::string& out, const std::string& directive, int width, int precision, T value) {
+    int n = std::snprintf(nullptr, 0, directive.c_str(), width, precision, value);
     if (n <= 0) return;
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(n) + 1);
-    std::snprintf(out.data() + at, static_cast<std::size_t>(n) + 1, spec.c_str(), width, precision, value);
+    std::snprintf(out.data() + at, static_cast<std::size_t>(n) + 1, directive.c_str(), width, precision, value);
     out.resize(at + static_cast<std::size_t>(n));
 }
 
@@ -111,22 +111,22 @@ void append_directive(std::string& out, const Directive& d, const FormatArg& arg
         return;
     }
     // Numbers go through printf itself, width and precision as arguments.
-    std::string spec(1, '%');
-    spec.append(d.flags).append("*.*");
+    std::string directive(1, '%');
+    directive.append(d.flags).append("*.*");
     int width = d.width ? static_cast<int>(*d.width) : 0;
     int precision = d.precision ? static_cast<int>(*d.precision) : -1;  // negative: as if none
     if (is_integer_conversion(conv)) {
-        if (conv == 'd' || conv == 'i' || conv == 'u') std::erase(spec, '#');  // "#" means nothing there
-        spec += "ll";
-        spec += conv;
+        if (conv == 'd' || conv == 'i' || conv == 'u') std::erase(directive, '#');  // "#" means nothing there
+        directive += "ll";
+        directive += conv;
         long long value = as_integer(arg);
         if (conv == 'd' || conv == 'i')
-            append_printf(out, spec, width, precision, value);
+            append_printf(out, directive, width, precision, value);
         else
-            append_printf(out, spec, width, precision, static_cast<unsigned long long>(value));
+            append_printf(out, directive, width, precision, static_cast<unsigned long long>(value));
     } else {
-        spec += conv;
-        append_printf(out, spec, width, precision, as_real(arg));
+        directive += conv;
+        append_printf(out, directive, width, precision, as_real(arg));
     }
 }
 
