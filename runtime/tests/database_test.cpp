@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/errors.h"
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -24,7 +26,7 @@ using zuvo_test::TempDir;
 constexpr Selector kSel = Selector::system;
 constexpr Selector kOther = Selector::master;
 
-int error_of(const std::function<void()>& f) { return trap(f).value_or(0); }
+using zuvo_test::error_of;
 
 TaggedRecord product(const std::string& line, double price = 1.0, const std::string& desc = "") {
     return {{FieldText{"line", line}, FieldReal{"price", price}, FieldText{"desc", desc}}};

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/errors.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +22,7 @@ using zuvo_test::TempDir;
 using zuvo_test::write_file;
 namespace fs = std::filesystem;
 
-int error_of(const std::function<void()>& f) { return trap(f).value_or(0); }
+using zuvo_test::error_of;
 
 mode_t mode_of(const fs::path& p) {
     struct stat st {};

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/errors.h"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ using zuvo_test::TempDir;
 using zuvo_test::write_file;
 namespace fs = std::filesystem;
 
-int error_of(const std::function<void()>& f) { return trap(f).value_or(0); }
+using zuvo_test::error_of;
 
 const char* kInvoice = "Invoice\n\tline\x0C" "page 2\n";
 const char* kOnPaper = "Invoice\r\n\tline\x0C" "page 2\r\n";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/errors.h"
+
 #include <functional>
 
 #include "runtime/error.h"
@@ -26,7 +28,7 @@ void framed(int number, int top, int left, int height, int width, std::string_vi
     make_window(number, attr, frame_attr, title, top, left, height, width, true, title_pos, kSingleFrame);
 }
 
-int error_of(const std::function<void()>& f) { return trap(f).value_or(0); }
+using zuvo_test::error_of;
 
 TEST_F(Windows, FrameAndInsideAreDrawnInTheirAttributes) {
     framed(1, 2, 10, 4, 6, "", kCentredTitle, 0x1F, 0x1E);

@@ -1,6 +1,8 @@
 // Shared set-up of the toolkit tests: a fresh headless screen and toolkit.
 #pragma once
 
+#include "tests/support/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,6 +55,6 @@ inline std::string attr_map(int row, int c0, int n, int screen, int highlight, i
     return s;
 }
 
-inline int error_of(const std::function<void()>& f) { return rt::trap(f).value_or(0); }
+using zuvo_test::error_of;
 
 }  // namespace tk::test
