@@ -1,0 +1,74 @@
+// The catalog data reader: the only access to <name>.DAT, the file the
+// kit's builder wrote. Opened once at start-up, read only, closed at Quit.
+// Database errors are shown in the error dialog and make the call fail.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/terms.h"
+#include "toolkit/symbol.h"
+
+namespace cp {
+
+// Where the database files lie; the only place is `in_file`.
+inline const tk::Symbol kInFile = "in_file";
+
+// A product of a category: item line, unit price, longer description.
+struct Product {
+    std::string line;
+    double price = 0.0;
+    std::string desc;
+    bool operator==(const Product&) const = default;
+};
+// The product of a record fs(line), fr(price), fs(desc); nothing for a
+// record of another shape.
+std::optional<Product> product_of(const rt::TaggedRecord& record);
+
+void set_catalog_location(const tk::Symbol& place);
+
+// Opens <base name>.DAT (found case-blind) and learns its categories: every
+// chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order. An
+// error is reported and the call fails; its number is kept (see below).
+bool open_catalog(const std::string& base_name);
+// The number of the error that made the last open_catalog fail, if any.
+std::optional<int> catalog_open_error();
+bool catalog_open();
+
+// Every category followed by "\n"; "" when there is none.
+std::string category_list();
+std::vector<std::string> categories();
+// The category's last item number (items - 1; -1 for none).
+std::optional<int> category_item_count(const std::string& category);
+
+std::optional<rt::TaggedRecord> read_item(const std::string& category, int item);
+std::optional<Product> read_product(const std::string& category, int item);
+
+struct ItemPage {
+    int count = 0;
+    std::vector<rt::TaggedRecord> records;
+};
+// Up to `wanted` records from `first`, ending at the last item; fails for a
+// category without an entry or a first item past the end + 1.
+std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted);
+
+// The first record of the chain "Tax" or "Shipping"; fails quietly when the
+// catalog has no such script.
+std::optional<rt::StatementList> compiled_script(const std::string& chain);
+// The text of a section ("Title", "News", "Payment", "Letter Head",
+// "Footer"); fails quietly when absent.
+std::optional<std::string> system_text(const std::string& key);
+
+// The file's date as year, month, day; nothing when it cannot be had.
+struct FileDate {
+    int year = 0, month = 0, day = 0;
+};
+std::optional<FileDate> catalog_date();
+
+// Closes <name>.DAT; an error is reported and the call fails.
+bool close_catalog();
+
+void reset_catalog_data();
+
+}  // namespace cp

@@ -1,0 +1,58 @@
+// The order file store: the customer's pending order in <name>.ORD, one
+// order record fi(row), fi(qty), fr(ext) per ordered item, grouped by
+// category, with an index per category keyed by the item number. Each store
+// operation is one transaction; database errors are shown in the error
+// dialog and make the call fail.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/terms.h"
+
+namespace cp {
+
+struct OrderEntry {
+    int item = 0;
+    int qty = 0;
+    double ext = 0.0;
+    bool operator==(const OrderEntry&) const = default;
+};
+rt::TaggedRecord order_record(const OrderEntry& entry);
+// The entry of a record of exactly that shape; nothing otherwise.
+std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record);
+
+// Creates <base name>.ORD, replacing a file of that name; reported on error.
+bool create_order_file(const std::string& base_name);
+// Opens an existing <base name>.ORD; fails without a report, keeping the
+// error's number (order_open_error).
+bool open_existing_order_file(const std::string& base_name);
+std::optional<int> order_open_error();
+bool order_file_open();
+
+// The categories with at least one record, in ascending byte order;
+// nothing when listing fails (reported).
+std::optional<std::vector<std::string>> ordered_categories();
+// The records of the category in chain order; empty when it has none,
+// nothing when reading fails (reported).
+std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category);
+std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& category);
+
+// Stores the item's record, replacing an earlier one in its place.
+bool store_item(const std::string& category, int item, const rt::TaggedRecord& record);
+std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item);
+// Fails (quietly) when the item has no record.
+bool remove_item(const std::string& category, int item);
+// Deletes the category's index and records; fails when it had no records.
+bool clear_category(const std::string& category);
+// Closes <name>.ORD and forgets the indexes; never fails.
+void close_order_file();
+// Deletes the closed file <base name>.ORD.
+bool clear_order(const std::string& base_name);
+// The whole order cleared: close, delete, create again.
+bool clear_whole_order(const std::string& base_name);
+
+void reset_order_store();
+
+}  // namespace cp
