@@ -1,0 +1,47 @@
+// The texts of the item list's cells, the order record of a typed quantity
+// and the details text that F1 shows. Pure functions over records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/terms.h"
+
+namespace ord {
+
+// The money text of an amount formatted "%<width>.2f", right-aligned in
+// width characters: money_cell(1234.5, 15) is "      $1,234.50".
+std::string money_cell(double amount, int width);
+// The money text alone, no blanks: "$1,234.50". An amount within half a
+// cent of zero is "$0.00".
+std::string money_text(double amount, int width = 15);
+
+// The cell text of one field value: qty "%4d", line unchanged, price and
+// ext as money cells of 10 and 15; anything else the empty text.
+std::string item_field_text(const rt::Field& value);
+// The cell texts of a field list, `desc` values left out.
+std::vector<std::string> item_row_cells(const std::vector<rt::Field>& fields);
+// The row texts of an item from its product fields and its order record
+// (nothing, or a record of another shape: quantity and ext cells empty).
+std::vector<std::string> item_row_texts(const std::vector<rt::Field>& product_fields,
+                                        const std::optional<rt::TaggedRecord>& order);
+
+// "" for 0, else the decimal digits.
+std::string quantity_text(int quantity);
+// 0 for "", else the integer the text spells (blanks around it and a
+// leading minus allowed); nothing for any other text.
+std::optional<int> quantity_of_text(std::string_view text);
+// 15 blanks for exactly 0.0, else the money cell of 15.
+std::string extended_text(double extended);
+
+// The unit price: the first fr(price) of a field list.
+std::optional<double> price_of_fields(const std::vector<rt::Field>& fields);
+
+// The F1 text: line, two tabs, the price's money text, a rule of 65 bytes
+// CD, the description. Nothing unless the record is exactly line, price,
+// desc.
+std::optional<std::string> item_detail_text(const rt::TaggedRecord& product);
+
+}  // namespace ord
