@@ -1,0 +1,21 @@
+// The catalog program's error message table, which the error report dialog
+// asks for the text of a number.
+#pragma once
+
+#include <string>
+
+namespace cp {
+
+constexpr int kErrCheckPrinter = 10;
+constexpr int kErrNoCustomerData = 3034;
+constexpr int kErrInvalidState = 3035;
+constexpr int kErrNoPaymentNumber = 3036;
+constexpr int kErrNoShippingCharge = 3037;
+constexpr int kErrCustomerAddress = 3038;
+
+// The text of the number; "Error no : " and the number for one without a
+// text of its own. For 3036 the please-wait window is closed first when it
+// is open.
+std::string error_text_catalog(int code);
+
+}  // namespace cp
