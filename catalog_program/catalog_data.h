@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/date.h"
 #include "runtime/terms.h"
 #include "toolkit/symbol.h"
 
@@ -44,6 +45,10 @@ std::optional<int> category_item_count(const std::string& category);
 
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item);
 std::optional<Product> read_product(const std::string& category, int item);
+// The same, raising the database's errors (1303 for a record that is not a
+// product) for a caller with its own trap; nothing when the category or the
+// item is absent.
+std::optional<Product> find_product(const std::string& category, int item);
 
 struct ItemPage {
     int count = 0;
@@ -60,11 +65,12 @@ std::optional<rt::StatementList> compiled_script(const std::string& chain);
 // "Footer"); fails quietly when absent.
 std::optional<std::string> system_text(const std::string& key);
 
-// The file's date as year, month, day; nothing when it cannot be had.
-struct FileDate {
-    int year = 0, month = 0, day = 0;
-};
-std::optional<FileDate> catalog_date();
+// The date of <name>.DAT, found by a directory search; nothing when there
+// is no such file, and an error is reported.
+std::optional<rt::Date> catalog_date();
+
+// Where the database files lie (`in_file`); nothing before it is set.
+std::optional<tk::Symbol> catalog_location();
 
 // Closes <name>.DAT; an error is reported and the call fails.
 bool close_catalog();

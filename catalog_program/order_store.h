@@ -53,6 +53,18 @@ bool clear_order(const std::string& base_name);
 // The whole order cleared: close, delete, create again.
 bool clear_whole_order(const std::string& base_name);
 
+// The order checked against the open catalog, in one transaction: the
+// records of a category or an item number the catalog no longer has are
+// dropped, and every kept record's amount is set to its quantity times the
+// catalog's present price. Gives each category that keeps records with the
+// amounts of its records in chain order; nothing when a step failed
+// (reported; the file is then as before).
+struct CategoryAmounts {
+    std::string category;
+    std::vector<double> amounts;
+};
+std::optional<std::vector<CategoryAmounts>> reconcile_order();
+
 void reset_order_store();
 
 }  // namespace cp

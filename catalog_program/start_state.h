@@ -11,8 +11,6 @@ namespace cp {
 // The program's own file name without its directory and extension,
 // upper-cased ("shop.exe" gives "SHOP"); "" when the platform cannot tell.
 std::string catalog_base_name();
-// `catalog_base_name` of a given file name (with or without a directory).
-std::string base_name_of(const std::string& program_file);
 
 // The catalog's files, found case-blind in the current directory: the name
 // of the existing file, else <NAME>.<EXT> as the program would create it.

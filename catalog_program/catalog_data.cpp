@@ -1,0 +1,207 @@
+#include "catalog_program/catalog_data.h"
+
+#include <cstdint>
+
+#include "catalog_program/store_traps.h"
+#include "runtime/files.h"
+
+namespace cp {
+namespace {
+
+using namespace detail;
+using rt::db::IndexHandle;
+
+struct CategoryEntry {
+    std::string category;
+    IndexHandle index;
+    int last = -1;
+};
+
+struct Reader {
+    std::optional<tk::Symbol> location;
+    std::vector<CategoryEntry> categories;
+    std::optional<IndexHandle> system_index;
+    std::optional<int> open_error;
+    std::string base_name;
+};
+
+Reader& reader() {
+    static Reader r;
+    return r;
+}
+
+const CategoryEntry* entry_of(const std::string& category) {
+    for (const auto& e : reader().categories)
+        if (e.category == category) return &e;
+    return nullptr;
+}
+
+// The record under the item's key, or nothing (absent key, or an error,
+// which is reported).
+std::optional<rt::TaggedRecord> record_at(IndexHandle index, int item) {
+    std::optional<rt::TaggedRecord> out;
+    reported([&] {
+        if (auto ref = rt::db::find_key(index, std::to_string(item)))
+            out = rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref);
+    });
+    return out;
+}
+
+// Opens the index of a category and records it; reported on error.
+bool add_category(const std::string& name) {
+    return reported([&] {
+        IndexHandle index = rt::db::open_index(kMaster, name);
+        const long keys = rt::db::key_count(index);
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1)});
+    });
+}
+
+bool classify(const std::string& name) {
+    if (name == "Tax" || name == "Shipping") return true;
+    if (name == "SYSTEM") {
+        std::optional<IndexHandle> index;
+        if (reported([&] { index = rt::db::open_index(kMaster, name); })) {
+            reader().system_index = index;
+            return true;
+        }
+    }
+    return add_category(name);
+}
+
+}  // namespace
+
+std::optional<Product> product_of(const rt::TaggedRecord& record) {
+    const auto& f = record.fields;
+    if (f.size() != 3) return std::nullopt;
+    const auto* line = std::get_if<rt::FieldText>(&f[0]);
+    const auto* price = std::get_if<rt::FieldReal>(&f[1]);
+    const auto* desc = std::get_if<rt::FieldText>(&f[2]);
+    if (!line || !price || !desc || line->name != "line" || price->name != "price" || desc->name != "desc")
+        return std::nullopt;
+    return Product{line->value, price->value, desc->value};
+}
+
+void set_catalog_location(const tk::Symbol& place) { reader().location = place; }
+
+std::optional<tk::Symbol> catalog_location() { return reader().location; }
+
+bool open_catalog(const std::string& base_name) {
+    Reader& r = reader();
+    rt::trap([] { rt::db::close_database(kMaster); });
+    r.categories.clear();
+    r.system_index.reset();
+    r.open_error.reset();
+    if (r.location != kInFile) return false;
+    r.base_name = base_name;
+    std::vector<std::string> names;
+    bool ok = reported([&] {
+        rt::db::open_database(kMaster, base_name + ".DAT");
+        names = rt::db::chain_names(kMaster);
+    });
+    for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
+    if (!ok) r.open_error = last_store_error();
+    return ok;
+}
+
+std::optional<int> catalog_open_error() { return reader().open_error; }
+
+bool catalog_open() { return rt::db::database_open(kMaster); }
+
+std::string category_list() {
+    std::string text;
+    for (const auto& e : reader().categories) text += e.category + "\n";
+    return text;
+}
+
+std::vector<std::string> categories() {
+    std::vector<std::string> out;
+    for (const auto& e : reader().categories) out.push_back(e.category);
+    return out;
+}
+
+std::optional<int> category_item_count(const std::string& category) {
+    if (const auto* e = entry_of(category)) return e->last;
+    return std::nullopt;
+}
+
+std::optional<rt::TaggedRecord> read_item(const std::string& category, int item) {
+    const auto* e = entry_of(category);
+    if (!e) return std::nullopt;
+    return record_at(e->index, item);
+}
+
+std::optional<Product> read_product(const std::string& category, int item) {
+    auto record = read_item(category, item);
+    if (!record) return std::nullopt;
+    return product_of(*record);
+}
+
+std::optional<Product> find_product(const std::string& category, int item) {
+    const auto* e = entry_of(category);
+    if (!e || item < 0 || item > e->last) return std::nullopt;
+    auto ref = rt::db::find_key(e->index, std::to_string(item));
+    if (!ref) return std::nullopt;
+    auto product = product_of(rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref));
+    if (!product) rt::raise(rt::db::kErrNotOurs);
+    return product;
+}
+
+std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {
+    const auto* e = entry_of(category);
+    if (!e) return std::nullopt;
+    const auto limit = static_cast<std::int16_t>(first + wanted - 1);
+    const auto count = static_cast<std::int16_t>(std::min<int>(e->last, limit) - first + 1);
+    ItemPage page;
+    if (count == 0) return page;
+    if (count < 0) return std::nullopt;  // the first item is past the end
+    for (int item = first; item < first + count; ++item) {
+        auto record = record_at(e->index, item);
+        if (!record) return std::nullopt;
+        page.records.push_back(std::move(*record));
+    }
+    page.count = count;
+    return page;
+}
+
+std::optional<rt::StatementList> compiled_script(const std::string& chain) {
+    std::optional<rt::StatementList> out;
+    reported([&] {
+        if (auto ref = rt::db::first_record(kMaster, chain)) out = rt::db::fetch_as<rt::StatementList>(kMaster, *ref);
+    });
+    return out;
+}
+
+std::optional<std::string> system_text(const std::string& key) {
+    const auto& index = reader().system_index;
+    if (!index) return std::nullopt;
+    std::optional<rt::SystemRecord> record;
+    reported([&] {
+        if (auto ref = rt::db::find_key(*index, key)) record = rt::db::fetch_as<rt::SystemRecord>(kMaster, *ref);
+    });
+    if (!record || record->key != key) return std::nullopt;
+    return record->text;
+}
+
+std::optional<rt::Date> catalog_date() {
+    std::optional<rt::Date> out;
+    reported([&] {
+        const std::string wanted = reader().base_name + ".DAT";
+        for (const auto& match : rt::find_files(wanted))
+            if (rt::matches_mask(match.name, wanted)) {
+                out = rt::Date{match.modified.year, match.modified.month, match.modified.day};
+                return;
+            }
+    });
+    return out;
+}
+
+bool close_catalog() {
+    return reported([] { rt::db::close_database(kMaster); });
+}
+
+void reset_catalog_data() {
+    rt::trap([] { rt::db::close_database(kMaster); });
+    reader() = Reader{};
+}
+
+}  // namespace cp

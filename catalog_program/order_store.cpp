@@ -1,0 +1,231 @@
+#include "catalog_program/order_store.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "catalog_program/catalog_data.h"
+#include "catalog_program/store_traps.h"
+
+namespace cp {
+namespace {
+
+using namespace detail;
+using rt::db::IndexHandle;
+using rt::db::RecordRef;
+
+struct Store {
+    std::vector<std::pair<std::string, IndexHandle>> trees;  // file_bt_quantity_handle
+    std::optional<int> open_error;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+std::string key_of(int item) { return std::to_string(item); }
+
+std::optional<IndexHandle> known_tree(const std::string& category) {
+    for (const auto& [c, h] : store().trees)
+        if (c == category) return h;
+    return std::nullopt;
+}
+
+// The category's index: known, opened, or created empty.
+std::optional<IndexHandle> order_category_tree(const std::string& category) {
+    if (auto h = known_tree(category)) return h;
+    std::optional<IndexHandle> h;
+    if (rt::trap([&] { h = rt::db::open_index(kQuantity, category); }) &&
+        !reported([&] { h = rt::db::create_index(kQuantity, category, kItemKeyLength, kNodeOrder); }))
+        return std::nullopt;
+    store().trees.emplace_back(category, *h);
+    return h;
+}
+
+struct StoredRecord {
+    RecordRef ref;
+    rt::TaggedRecord record;
+};
+
+// Every record of the chain with its reference; raises on error.
+std::vector<StoredRecord> chain_records(const std::string& category) {
+    std::vector<StoredRecord> out;
+    for (auto ref = rt::db::first_record(kQuantity, category); ref;
+         ref = rt::db::next_record(kQuantity, category, *ref))
+        out.push_back({*ref, rt::db::fetch_as<rt::TaggedRecord>(kQuantity, *ref)});
+    return out;
+}
+
+void forget_tree(const std::string& category) {
+    std::erase_if(store().trees, [&](const auto& t) { return t.first == category; });
+}
+
+}  // namespace
+
+rt::TaggedRecord order_record(const OrderEntry& e) {
+    return {{rt::FieldInt{"row", e.item}, rt::FieldInt{"qty", e.qty}, rt::FieldReal{"ext", e.ext}}};
+}
+
+std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
+    const auto& f = record.fields;
+    if (f.size() != 3) return std::nullopt;
+    const auto* row = std::get_if<rt::FieldInt>(&f[0]);
+    const auto* qty = std::get_if<rt::FieldInt>(&f[1]);
+    const auto* ext = std::get_if<rt::FieldReal>(&f[2]);
+    if (!row || !qty || !ext || row->name != "row" || qty->name != "qty" || ext->name != "ext") return std::nullopt;
+    return OrderEntry{static_cast<int>(row->value), static_cast<int>(qty->value), ext->value};
+}
+
+bool create_order_file(const std::string& base_name) {
+    store().trees.clear();
+    return reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD"); });
+}
+
+bool open_existing_order_file(const std::string& base_name) {
+    store().trees.clear();
+    store().open_error = rt::trap([&] { rt::db::open_database(kQuantity, base_name + ".ORD"); });
+    return !store().open_error;
+}
+
+std::optional<int> order_open_error() { return store().open_error; }
+
+bool order_file_open() { return rt::db::database_open(kQuantity); }
+
+std::optional<std::vector<std::string>> ordered_categories() {
+    std::optional<std::vector<std::string>> out;
+    reported([&] { out = rt::db::chain_names(kQuantity); });
+    return out;
+}
+
+std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category) {
+    std::optional<std::vector<rt::TaggedRecord>> out;
+    reported([&] {
+        std::vector<rt::TaggedRecord> records;
+        for (auto& r : chain_records(category)) records.push_back(std::move(r.record));
+        out = std::move(records);
+    });
+    return out;
+}
+
+std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& category) {
+    auto records = ordered_item(category);
+    if (!records) return std::nullopt;
+    std::vector<OrderEntry> out;
+    for (const auto& r : *records)
+        if (auto e = order_entry(r)) out.push_back(*e);
+    return out;
+}
+
+bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
+    // The index comes first, so that a record is never stored without its key.
+    auto tree = order_category_tree(category);
+    if (!tree) return false;
+    return in_transaction(kQuantity, [&] {
+        const std::string key = key_of(item);
+        if (auto ref = rt::db::find_key(*tree, key)) {
+            rt::db::replace_record(kQuantity, *ref, record);
+        } else {
+            RecordRef added = rt::db::append_record(kQuantity, category, record);
+            rt::db::insert_key(*tree, key, added);
+        }
+        return true;
+    });
+}
+
+std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item) {
+    auto tree = order_category_tree(category);
+    if (!tree) return std::nullopt;
+    std::optional<rt::TaggedRecord> out;
+    reported([&] {
+        if (auto ref = rt::db::find_key(*tree, key_of(item))) out = rt::db::fetch_as<rt::TaggedRecord>(kQuantity, *ref);
+    });
+    return out;
+}
+
+bool remove_item(const std::string& category, int item) {
+    auto tree = order_category_tree(category);
+    if (!tree) return false;
+    return in_transaction(kQuantity, [&] {
+        const std::string key = key_of(item);
+        auto ref = rt::db::find_key(*tree, key);
+        if (!ref) return false;
+        rt::db::delete_record(kQuantity, *ref);
+        rt::db::delete_key(*tree, key, *ref);
+        return true;
+    });
+}
+
+bool clear_category(const std::string& category) {
+    if (!known_tree(category)) return false;
+    forget_tree(category);
+    return in_transaction(kQuantity, [&] {
+        rt::db::delete_index(kQuantity, category);
+        return rt::db::delete_chain(kQuantity, category);
+    });
+}
+
+void close_order_file() {
+    store().trees.clear();
+    rt::trap([] { rt::db::close_database(kQuantity); });
+}
+
+bool clear_order(const std::string& base_name) {
+    if (catalog_location() != kInFile) return false;
+    return reported([&] { rt::db::delete_database(base_name + ".ORD"); });
+}
+
+bool clear_whole_order(const std::string& base_name) {
+    close_order_file();
+    return clear_order(base_name) && create_order_file(base_name);
+}
+
+std::optional<std::vector<CategoryAmounts>> reconcile_order() {
+    auto names = ordered_categories();
+    if (!names) return std::nullopt;
+    const std::vector<std::string> known = categories();
+    std::vector<CategoryAmounts> kept;
+    const bool ok = in_transaction(kQuantity, [&] {
+        for (const auto& category : *names) {
+            if (std::find(known.begin(), known.end(), category) == known.end()) {
+                // A category the catalog no longer has goes with its index.
+                forget_tree(category);
+                rt::db::delete_chain(kQuantity, category);
+                rt::trap([&] { rt::db::delete_index(kQuantity, category); });
+                continue;
+            }
+            CategoryAmounts amounts{category, {}};
+            std::optional<IndexHandle> tree;
+            for (auto& stored : chain_records(category)) {
+                auto entry = order_entry(stored.record);
+                if (!entry) continue;  // of no known shape: adds nothing
+                auto product = find_product(category, entry->item);
+                if (!product) {
+                    if (!tree) tree = order_category_tree(category);
+                    rt::db::delete_record(kQuantity, stored.ref);
+                    if (tree) rt::db::delete_key(*tree, key_of(entry->item), stored.ref);
+                    continue;
+                }
+                const double ext = entry->qty * product->price;
+                if (ext != entry->ext) {
+                    entry->ext = ext;
+                    rt::db::replace_record(kQuantity, stored.ref, order_record(*entry));
+                }
+                amounts.amounts.push_back(ext);
+            }
+            if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) kept.push_back(std::move(amounts));
+        }
+        return true;
+    });
+    if (!ok) {
+        store().trees.clear();  // an index made in the transaction is gone
+        return std::nullopt;
+    }
+    return kept;
+}
+
+void reset_order_store() {
+    close_order_file();
+    store() = Store{};
+}
+
+}  // namespace cp

@@ -1,0 +1,52 @@
+#include "catalog_program/start_state.h"
+
+#include "runtime/files.h"
+#include "runtime/strings.h"
+
+namespace cp {
+namespace {
+
+struct Store {
+    std::vector<std::string> paths;
+    std::vector<ScreenDimensions> dimensions;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+}  // namespace
+
+std::string catalog_base_name() { return rt::program_name(); }
+
+std::string catalog_file(const std::string& extension) {
+    const std::string wanted = catalog_base_name() + "." + extension;
+    for (const auto& match : rt::find_files(wanted))
+        if (rt::to_upper(match.name) == rt::to_upper(wanted)) return match.name;
+    return wanted;
+}
+
+void record_start_path(std::string directory) { store().paths.push_back(std::move(directory)); }
+
+void remember_screen_dimensions(int rows, int cols) { store().dimensions.push_back({rows, cols}); }
+
+std::optional<std::string> start_path() {
+    if (store().paths.empty()) return std::nullopt;
+    return store().paths.front();
+}
+
+std::optional<ScreenDimensions> original_screen_dimensions() {
+    if (store().dimensions.empty()) return std::nullopt;
+    return store().dimensions.front();
+}
+
+double sum_reals(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return sum;
+}
+
+void reset_start_state() { store() = Store{}; }
+
+}  // namespace cp

@@ -1,0 +1,52 @@
+// Inside the catalog and order store: the selectors and the error rule of
+// every database call (an error goes to the error report dialog and makes
+// the call fail).
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "runtime/database.h"
+#include "runtime/error.h"
+#include "toolkit/dialogs/error_dialog.h"
+
+namespace cp::detail {
+
+constexpr rt::db::Selector kMaster = rt::db::Selector::master;
+constexpr rt::db::Selector kQuantity = rt::db::Selector::quantity;
+constexpr int kNodeOrder = 4;
+constexpr int kItemKeyLength = 5;
+
+// The number of the error the store reported last.
+inline std::optional<int>& last_store_error() {
+    static std::optional<int> code;
+    return code;
+}
+
+// Runs f under an error trap: an error is reported and gives false.
+template <class F>
+bool reported(F&& f) {
+    if (auto code = rt::trap(std::forward<F>(f))) {
+        last_store_error() = code;
+        tk::report_error(*code);
+        return false;
+    }
+    return true;
+}
+
+// Runs f in one transaction of the file, committed when f gives true; an
+// error is reported. On failure the file is as it was before.
+template <class F>
+bool in_transaction(rt::db::Selector sel, F&& f) {
+    bool ok = false;
+    reported([&] {
+        rt::db::Transaction t(sel);
+        if (f()) {
+            t.commit();
+            ok = true;
+        }
+    });
+    return ok;
+}
+
+}  // namespace cp::detail
