@@ -81,6 +81,15 @@ int read_key() {
     }
 }
 
+KeyToken read_plain_key() {
+    State& s = state();
+    s.translator.reset();
+    for (;;) {
+        if (s.ahead.empty()) flush_screen();
+        if (auto t = next_token(true)) return *t;
+    }
+}
+
 bool key_waiting() {
     State& s = state();
     if (!s.ahead.empty()) return true;

@@ -20,6 +20,9 @@ void flush_screen();
 
 // Reads one key through the key translation, blocking until one arrives.
 int read_key();
+// Reads one key as typed, without the key translation: a key that sends
+// several bytes (an arrow, a function key) is taken whole.
+KeyToken read_plain_key();
 // Whether a key is waiting to be read.
 bool key_waiting();
 // Drops keys that were typed ahead.

@@ -1,0 +1,30 @@
+#include "catalog_program/screens/error_messages.h"
+
+#include "runtime/strings.h"
+#include "toolkit/windows/wait_window.h"
+
+namespace cp {
+
+std::string error_text_catalog(int code) {
+    switch (code) {
+    case kErrCheckPrinter:
+        return "Check printer.";
+    case kErrNoCustomerData:
+        return "No customer data.";
+    case kErrInvalidState:
+        return "Invalid state name.";
+    case kErrNoPaymentNumber:
+        // The invoice is composed under the please-wait window; it goes
+        // before the dialog shows. No window open: the text all the same.
+        if (tk::wait_window_open()) tk::close_wait_window();
+        return "No check or credit card numbers. Select Invoice\\Prepare";
+    case kErrNoShippingCharge:
+        return "No shipping charge for this state and shipping method.";
+    case kErrCustomerAddress:
+        return "The customer's state, zip, phone or fax cannot be read. Select Invoice\\Prepare";
+    default:
+        return "Error no : " + rt::integer_to_text(code);
+    }
+}
+
+}  // namespace cp
