@@ -14,16 +14,6 @@
 
 namespace ord {
 
-// Errors of the composer that the catalog program's table knows.
-constexpr int kErrNoCustomerData = 3034;
-constexpr int kErrNoPaymentNumber = 3036;
-// No description of the highlighted Shipping method for the customer's
-// state, no such method, or one of its charges cannot be computed.
-constexpr int kErrNoShippingCharge = 3037;
-// The state, zip, phone or fax field cannot be read (or the state field is
-// blank).
-constexpr int kErrCustomerAddress = 3038;
-
 // Where a composition reads from. invoice_text() uses the program's own
 // (the catalog data reader, the order store, the customer form, the boxes);
 // tests give their own.
@@ -36,8 +26,9 @@ struct InvoiceSources {
     std::function<std::optional<std::string>(const std::string& field)> customer_field;
     // The categories with order records, in the order file's order.
     std::function<std::optional<std::vector<std::string>>()> ordered_categories;
-    // The order records of a category, in the order file's order.
-    std::function<std::vector<rt::TaggedRecord>(const std::string& category)> ordered_items;
+    // The order records of a category, in the order file's order; nothing
+    // when they cannot be read (reported).
+    std::function<std::optional<std::vector<rt::TaggedRecord>>(const std::string& category)> ordered_items;
     // The product record of an item.
     std::function<std::optional<rt::TaggedRecord>(const std::string& category, int item)> read_item;
     std::function<double()> order_subtotal;

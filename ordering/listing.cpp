@@ -1,0 +1,129 @@
+#include "ordering/listing.h"
+
+#include "ordering/item_rows.h"
+#include "runtime/format.h"
+#include "runtime/strings.h"
+
+namespace ord {
+namespace {
+
+const std::string kStars(65, '*');
+
+bool is_trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+std::optional<std::vector<std::string>> section_lines(std::string_view text) {
+    std::size_t n = text.size();
+    while (n > 0 && is_trailing_blank(text[n - 1])) --n;
+    text = text.substr(0, n);
+    if (!rt::holds_token(text)) return std::nullopt;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
+std::string wrap_lines(std::string_view prefix, std::string_view suffix, const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out.append(prefix);
+        out.append(l);
+        out.append(suffix);
+    }
+    return out;
+}
+
+std::string item_entry_text(int quantity, std::string_view line, double extended, double price) {
+    return rt::format_text("\t%4s %-40s     %15s \n\t\t\t\t\t%10s\n\n", rt::format_text("%4d", quantity), line,
+                           money_text(extended, 15), money_text(price, 10));
+}
+
+std::string footer_text(const std::optional<std::string>& footer) {
+    if (!footer) return {};
+    auto lines = section_lines(*footer);
+    return lines ? wrap_lines("\t", "\n", *lines) : std::string();
+}
+
+std::string page_body(const std::vector<std::string>& entries) {
+    std::string out = "\t" + kStars + "\n";
+    for (const auto& e : entries) out += e;
+    out += "\n\t" + kStars + "\n";
+    return out;
+}
+
+std::string listing_page(std::string_view body, std::string_view footer, int page, int pages) {
+    std::string out = "\t Qty Description                     Price               Extended\n";
+    out.append(body);
+    out.append(footer);
+    out += "\n";
+    out += rt::format_text("\t\t\t\t\t\t            Page %2d of %2d", page, pages);
+    out += "\n\f\n";
+    return out;
+}
+
+int invoice_page_count(std::size_t listed_items) {
+    return 1 + static_cast<int>((listed_items + kEntriesPerPage - 1) / kEntriesPerPage);
+}
+
+std::optional<std::string> listed_item(const InvoiceSources& sources, const std::string& category,
+                                       const rt::TaggedRecord& order) {
+    const auto& o = order.fields;
+    if (o.size() != 3) return std::nullopt;
+    auto* row = std::get_if<rt::FieldInt>(&o[0]);
+    auto* qty = std::get_if<rt::FieldInt>(&o[1]);
+    auto* ext = std::get_if<rt::FieldReal>(&o[2]);
+    if (!row || row->name != "row" || !qty || qty->name != "qty" || !ext || ext->name != "ext") return std::nullopt;
+    auto product = sources.read_item(category, static_cast<int>(row->value));
+    if (!product || product->fields.size() < 2) return std::nullopt;
+    auto* line = std::get_if<rt::FieldText>(&product->fields[0]);
+    auto* price = std::get_if<rt::FieldReal>(&product->fields[1]);
+    if (!line || line->name != "line" || !price || price->name != "price") return std::nullopt;
+    if (money_text(ext->value, 15).empty() || money_text(price->value, 10).empty()) return std::nullopt;
+    return item_entry_text(static_cast<int>(qty->value), line->value, ext->value, price->value);
+}
+
+bool store_item_lines(InvoiceStore& store, const InvoiceSources& sources) {
+    auto categories = sources.ordered_categories();
+    if (!categories) return false;
+    for (const auto& category : *categories) {
+        auto records = sources.ordered_items(category);
+        if (!records) return false;
+        for (const auto& r : *records)
+            if (auto text = listed_item(sources, category, r)) store.append_section("line", std::move(*text));
+    }
+    return true;
+}
+
+void store_footer_text(InvoiceStore& store, const InvoiceSources& sources) {
+    store.append_section("Footer", footer_text(sources.system_text("Footer")));
+}
+
+bool build_listing_pages(InvoiceStore& store) {
+    store.start_page_count(1);
+    while (store.section_entry("line")) {
+        auto entries = store.take_sections("line", kEntriesPerPage);
+        if (!store.count_page()) return false;
+        store.append_section("page", page_body(entries));
+    }
+    auto pages = store.current_page_count();
+    auto footer = store.section_entry("Footer");
+    if (!pages || !footer) return false;
+    std::string listing;
+    for (int n = 2; n <= *pages; ++n) {
+        auto body = store.take_sections("page", 1);
+        if (body.empty()) return false;
+        listing += listing_page(body.front(), *footer, n, *pages);
+    }
+    store.append_section("listing", std::move(listing));
+    return true;
+}
+
+}  // namespace ord

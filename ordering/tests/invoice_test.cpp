@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "catalog_program/screens/error_messages.h"
+#include "ordering/invoice.h"
+#include "ordering/invoice_store.h"
+#include "ordering/listing.h"
+#include "ordering/tests/invoice_fixture.h"
+
+namespace {
+
+using namespace ord_test;
+
+// One listed entry: "\t" qty(4) " " line + pad to 40, five blanks, the
+// extended money text in 15, " ", newline, five tabs, the price in 10.
+std::string entry(std::string qty4, std::string line, std::size_t line_pad, std::string ext15, std::string price10) {
+    return "\t" + qty4 + " " + line + sp(line_pad) + sp(5) + ext15 + " \n\t\t\t\t\t" + price10 + "\n\n";
+}
+const std::string kHeader = "\t Qty Description                     Price               Extended\n";
+const std::string kStarLine = "\t" + std::string(65, '*') + "\n";
+
+// Letter head with a blank first line, Tax on tax, three Shipping charges
+// (one on the base of an earlier statement), a Footer of three lines and 18
+// items: two listing pages.
+Shop full_shop() {
+    Shop s;
+    s.sections["Letter Head"] = "\nACME Supply\n  12 Main St\n\n  ";
+    s.sections["Footer"] = "Thank you!\n\nCall 555-0000\n \n";
+    s.scripts["Tax"] = {{"STATE", {to({percent(4.0)}, {"GEORGIA", "GA"})}},
+                        {"COUNTY", {to({percent_of(1.0, "STATE")}, {"GEORGIA", "GA", "TEXAS", "TX"})}},
+                        {"OTHER", {to({dollars(3.0)}, {"TEXAS", "TX"})}}};
+    s.scripts["Shipping"] = {
+        {"GROUND", {to({dollars(4.0)}, {"GEORGIA", "GA"})}},
+        {"UPS",
+         {to({dollars(5.0), percent(2.0), percent_of(10.0, "GROUND")}, {"GEORGIA", "GA", "FLORIDA", "FL"}),
+          to({dollars(9.0)}, {"CALIFORNIA", "CA"})}}};
+    s.fill_customer(" ga");
+    s.categories = {"Books", "Tools"};
+    for (int i = 0; i < 10; ++i) {
+        s.products[{"Books", i}] = product("Book " + std::to_string(i), 2.5);
+        s.orders["Books"].push_back(ordered(i, 2, 5.0));
+    }
+    s.orders["Books"].push_back(ordered(20, 1, 1.0));  // no such item: left out
+    for (int i = 0; i < 6; ++i) s.products[{"Tools", i}] = product("Tool " + std::to_string(i), 2.5);
+    s.products[{"Tools", 6}] = product("Big saw", 10.0);
+    s.products[{"Tools", 7}] = product("Drill", 10.0);
+    s.orders["Tools"].push_back(ordered(7, 1, 10.0));  // entered first
+    for (int i = 0; i < 7; ++i) s.orders["Tools"].push_back(i < 6 ? ordered(i, 2, 5.0) : ordered(6, 1, 10.0));
+    s.subtotal = 100.0;
+    s.payment = "VISA";
+    s.number = "4111 1111 1111 1111 12/28";
+    return s;
+}
+
+TEST(InvoiceText, FullInvoiceByteForByte) {
+    Shop shop = full_shop();
+    auto text = ord::compose_invoice(shop.sources());
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(shop.reported.empty());
+
+    std::string footer = "\tThank you!\n\t\n\tCall 555-0000\n";
+    std::string first =
+        kStarLine + "\t\n\tACME Supply\n\t  12 Main St\n" + kStarLine +
+        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
+        "\t\tAnn Lee\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, GA 30301\n\t\tPhone : 555-1234  FAX :\n"
+        "\n\n"
+        "\tSubtotal" + sp(40) + " " + sp(8) + "$100.00\n"
+        "\tSTATE 4.00% of subtotal" + sp(25) + " " + sp(10) + "$4.00\n"
+        "\tCOUNTY 1.00% of STATE" + sp(27) + " " + sp(10) + "$0.04\n"
+        "\tShipping : UPS $5.00" + sp(28) + " " + sp(10) + "$5.00\n"
+        "\tShipping : UPS 2.00% of subtotal" + sp(16) + " " + sp(10) + "$2.00\n"
+        "\tShipping : UPS 10.00% of GROUND" + sp(17) + " " + sp(10) + "$0.40\n"
+        "\t" + rule('=') + "\n"
+        "\tTotal" + sp(43) + " " + sp(8) + "$111.44"
+        "\n\n\tPayment using VISA : 4111 1111 1111 1111 12/28\n\n" +
+        footer + "\n\n" + sp(61) + "Page 1 of  3\n\f\n";
+
+    std::string five = sp(10) + "$5.00", ten = sp(9) + "$10.00";
+    std::string p250 = sp(5) + "$2.50", p10 = sp(4) + "$10.00";
+    std::string page2 = kHeader + kStarLine;
+    for (int i = 0; i < 10; ++i) page2 += entry("   2", "Book " + std::to_string(i), 34, five, p250);
+    page2 += entry("   1", "Drill", 35, ten, p10);
+    for (int i = 0; i < 6; ++i) page2 += entry("   2", "Tool " + std::to_string(i), 34, five, p250);
+    page2 += "\n" + kStarLine + footer + "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  3\n\f\n";
+    std::string page3 = kHeader + kStarLine + entry("   1", "Big saw", 33, ten, p10) + "\n" + kStarLine + footer +
+                        "\n\t\t\t\t\t\t" + sp(12) + "Page  3 of  3\n\f\n";
+
+    EXPECT_EQ(text->substr(0, first.size()), first);
+    EXPECT_EQ(*text, first + page2 + page3);
+}
+
+// No Tax script, no Footer, a check number, a state typed with its zip.
+TEST(InvoiceText, PlainInvoiceByteForByte) {
+    Shop s;
+    s.sections["Letter Head"] = "Zed's Goods";
+    s.scripts["Shipping"] = {{"FEDEX", {to({dollars(12.5)}, {"CALIFORNIA", "CA"})}},
+                             {"POST", {to({dollars(3.0)}, {})}}};
+    s.customer = {{"s_cust_name", "Bo"},      {"s_cust_company", ""},       {"s_cust_mailstop", ""},
+                  {"s_cust_address", "9 Elm"}, {"s_cust_city", "Fresno"},   {"s_cust_state", "ca 90210"},
+                  {"s_cust_zip", "93650"},     {"s_cust_phone", ""},        {"s_cust_fax", ""}};
+    s.categories = {"Gifts"};
+    s.products[{"Gifts", 0}] = product("Grand clock", 1234.5);
+    s.products[{"Gifts", 3}] = product("Candle set", 19.99);
+    s.orders["Gifts"] = {ordered(3, 12, 12 * 19.99), ordered(0, 1000, 1234500.0)};
+    s.subtotal = 12 * 19.99 + 1234500.0;
+    s.shipping = "FEDEX";
+    s.payment = "Check";
+    s.number = "1042";
+
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    std::string expected =
+        kStarLine + "\tZed's Goods\n" + kStarLine +
+        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
+        "\t\tBo\n\t\t\n\t\t\n\t\t9 Elm\n\t\tFresno, CA 93650\n\t\tPhone :   FAX :\n"
+        "\n\n"
+        "\tSubtotal" + sp(40) + " " + sp(2) + "$1,234,739.88\n"
+        "\tShipping : FEDEX $12.50" + sp(25) + " " + sp(9) + "$12.50\n"
+        "\t" + rule('=') + "\n"
+        "\tTotal" + sp(43) + " " + sp(2) + "$1,234,752.38"
+        "\n\n\tPayment using Check : 1042\n\n"
+        "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
+        kHeader + kStarLine + entry("  12", "Candle set", 30, sp(8) + "$239.88", sp(4) + "$19.99") +
+        entry("1000", "Grand clock", 29, sp(2) + "$1,234,500.00", " $1,234.50") + "\n" + kStarLine + "" +
+        "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
+    EXPECT_EQ(*text, expected);
+}
+
+TEST(InvoiceText, NoOrderedItemEndsWithTheFirstPage) {
+    Shop s = full_shop();
+    s.categories.clear();
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    std::string tail = sp(61) + "Page 1 of  1\n\f\n";
+    ASSERT_GE(text->size(), tail.size());
+    EXPECT_EQ(text->substr(text->size() - tail.size()), tail);
+}
+
+// Every way a composition fails says why, and leaves nothing for the next.
+TEST(InvoiceText, FailuresReportTheirReason) {
+    struct Case {
+        const char* what;
+        void (*change)(Shop&);
+        int error;
+    };
+    const Case cases[] = {
+        {"no customer data", [](Shop& s) { s.customer.clear(); }, cp::kErrNoCustomerData},
+        {"blank name", [](Shop& s) { s.customer["s_cust_name"] = "  "; }, cp::kErrNoCustomerData},
+        {"blank state", [](Shop& s) { s.customer["s_cust_state"] = " "; }, cp::kErrCustomerAddress},
+        {"no fax field", [](Shop& s) { s.customer.erase("s_cust_fax"); }, cp::kErrCustomerAddress},
+        {"no zip field", [](Shop& s) { s.customer.erase("s_cust_zip"); }, cp::kErrCustomerAddress},
+        {"method without a statement", [](Shop& s) { s.shipping = "MULE"; }, cp::kErrNoShippingCharge},
+        {"no method highlighted", [](Shop& s) { s.shipping.reset(); }, cp::kErrNoShippingCharge},
+        {"state without a shipping description", [](Shop& s) { s.customer["s_cust_state"] = "tx"; },
+         cp::kErrNoShippingCharge},
+        {"a dollar charge on a named base",
+         [](Shop& s) { s.scripts["Shipping"][1].descriptions[0].charges.push_back({1.0, rt::ChargeKind::dollor, "GROUND"}); },
+         cp::kErrNoShippingCharge},
+        {"a base statement without a charge for the state",
+         [](Shop& s) { s.scripts["Shipping"][0].descriptions[0].states = {"TEXAS", "TX"}; }, cp::kErrNoShippingCharge},
+        {"no payment number", [](Shop& s) { s.number.reset(); }, cp::kErrNoPaymentNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shop s = full_shop();
+        c.change(s);
+        EXPECT_FALSE(ord::compose_invoice(s.sources()));
+        EXPECT_EQ(s.reported, std::vector<int>{c.error});
+        EXPECT_FALSE(ord::invoice_store().section_entry("Letter Head"));
+        EXPECT_FALSE(ord::invoice_store().current_page_count());
+    }
+}
+
+TEST(InvoiceText, OrderFileThatCannotBeReadFailsTheInvoice) {
+    Shop s = full_shop();
+    s.orders_readable = false;
+    EXPECT_FALSE(ord::compose_invoice(s.sources()));
+    EXPECT_TRUE(s.reported.empty());  // the order store reports its own error
+}
+
+TEST(InvoiceText, NextCompositionRepeatsNothingOfAFailedOne) {
+    Shop s = full_shop();
+    s.number.reset();
+    EXPECT_FALSE(ord::compose_invoice(s.sources()));
+    s.number = "77";
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("ACME Supply"), text->rfind("ACME Supply"));
+    EXPECT_EQ(text->find("Page 1 of  3"), text->rfind("Page 1 of  3"));
+    EXPECT_NE(text->find("Payment using VISA : 77\n"), std::string::npos);
+}
+
+TEST(InvoiceText, ThousandsOfItemsComposeWhole) {
+    Shop s = full_shop();
+    s.categories = {"Bulk"};
+    const int n = 5000;
+    for (int i = 0; i < n; ++i) {
+        s.products[{"Bulk", i}] = product("Bulk item " + std::to_string(i), 1.0);
+        s.orders["Bulk"].push_back(ordered(i, 1, 1.0));
+    }
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Bulk item 4999"), std::string::npos);
+    int pages = 1 + (n + 16) / 17;
+    EXPECT_NE(text->find("Page 1 of " + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(text->find("Page " + std::to_string(pages) + " of " + std::to_string(pages) + "\n\f\n"),
+              std::string::npos);
+}
+
+// Page counts and page lines by the number of listed items.
+TEST(ListingPages, PageCounts) {
+    struct Case {
+        int items, count;
+        std::vector<std::string> page_lines;
+        int last_page_entries;
+    };
+    const Case cases[] = {
+        {0, 1, {}, 0},
+        {17, 2, {"Page  2 of  2"}, 17},
+        {18, 3, {"Page  2 of  3", "Page  3 of  3"}, 1},
+        {35, 4, {"Page  2 of  4", "Page  3 of  4", "Page  4 of  4"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        ord::InvoiceStore store;
+        for (int i = 0; i < c.items; ++i) store.append_section("line", "<" + std::to_string(i) + ">");
+        store.append_section("Footer", "\tF\n");
+        ASSERT_TRUE(ord::build_listing_pages(store));
+        EXPECT_EQ(store.current_page_count(), c.count);
+        EXPECT_FALSE(store.section_entry("line"));
+        EXPECT_FALSE(store.section_entry("page"));
+        std::string listing = *store.section_entry("listing");
+        std::vector<std::string> pages;
+        for (std::size_t at = 0; at < listing.size();) {
+            std::size_t end = listing.find("\n\f\n", at);
+            ASSERT_NE(end, std::string::npos);
+            pages.push_back(listing.substr(at, end + 3 - at));
+            at = end + 3;
+        }
+        ASSERT_EQ(pages.size(), c.page_lines.size());
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            std::string tail = "\tF\n\n\t\t\t\t\t\t" + sp(12) + c.page_lines[p] + "\n\f\n";
+            EXPECT_EQ(pages[p].substr(pages[p].size() - tail.size()), tail);
+            EXPECT_EQ(pages[p].substr(0, kHeader.size() + kStarLine.size()), kHeader + kStarLine);
+        }
+        if (!pages.empty()) {
+            int entries = 0;
+            for (std::size_t at = pages.back().find('<'); at != std::string::npos; at = pages.back().find('<', at + 1))
+                ++entries;
+            EXPECT_EQ(entries, c.last_page_entries);
+        }
+    }
+}
+
+TEST(ListingPages, PageTenAndOnFillsTheField) {
+    ord::InvoiceStore store;
+    for (int i = 0; i < 17 * 10; ++i) store.append_section("line", "x");
+    store.append_section("Footer", "");
+    ASSERT_TRUE(ord::build_listing_pages(store));
+    std::string listing = *store.section_entry("listing");
+    EXPECT_NE(listing.find("Page  9 of 11\n"), std::string::npos);
+    EXPECT_NE(listing.find("Page 11 of 11\n\f\n"), std::string::npos);
+}
+
+TEST(ListingPages, FooterAndSectionLines) {
+    EXPECT_EQ(ord::footer_text(std::nullopt), "");
+    EXPECT_EQ(ord::footer_text(" \t\n "), "");
+    EXPECT_EQ(ord::footer_text("\n  a\nb  \n\n"), "\t\n\t  a\n\tb\n");
+}
+
+}  // namespace
