@@ -199,6 +199,8 @@ bool close_catalog() {
     return reported([] { rt::db::close_database(kMaster); });
 }
 
+void close_catalog_file() { rt::db::close_database(kMaster); }
+
 void reset_catalog_data() {
     rt::trap([] { rt::db::close_database(kMaster); });
     reader() = Reader{};

@@ -74,6 +74,8 @@ std::optional<tk::Symbol> catalog_location();
 
 // Closes <name>.DAT; an error is reported and the call fails.
 bool close_catalog();
+// The same, raising the error for a caller's own trap.
+void close_catalog_file();
 
 void reset_catalog_data();
 

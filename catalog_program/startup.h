@@ -12,6 +12,8 @@ std::optional<std::string> catalog_main();
 
 // Gives the toolkit the catalog program's hooks.
 void install_catalog_hooks();
+// The number of the error the dialog was asked to show last.
+std::optional<int> last_reported_error();
 
 // The entry: key-help line and cursor off, start-up, credits banner, then
 // the event loop, which never ends by itself. A failed start-up restores the
