@@ -32,6 +32,11 @@ bool run_item_list(const std::string& category);
 // The key handler of `s_product`.
 bool item_list_key(int code);
 
+// Stores the quantity typed on the row of `item` (top: the item on the first
+// row) and changes the category subtotal by what the order file holds now
+// less what it held before. False when nothing new was stored.
+bool commit_item_quantity(const std::string& category, int top, int item);
+
 // --- Category subtotals ---
 
 struct ProdSubtotal {
