@@ -1,0 +1,233 @@
+// The catalog data reader and the order file store on the files the kit's
+// builder wrote.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "catalog_program/tests/shell_fixture.h"
+#include "runtime/database.h"
+#include "runtime/error.h"
+
+namespace cp::test {
+namespace {
+
+using namespace rt::db;
+
+class CatalogReader : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        CatalogSpec spec = default_catalog();
+        spec.categories["Zebra"] = {{"Stripe", 1.0}};
+        spec.categories["apple"] = {{"Core", 1.0}};
+        build_catalog(spec);
+        open_in_program_dir();
+    }
+};
+
+TEST_F(CatalogReader, CategoriesComeInByteOrderWithTheirLastItems) {
+    EXPECT_EQ(category_list(), "Books\nGames\nToys\nZebra\napple\n");
+    EXPECT_EQ(category_item_count("Books"), 2);
+    EXPECT_EQ(category_item_count("Games"), 12);
+    EXPECT_EQ(category_item_count("SYSTEM"), std::nullopt);
+    EXPECT_EQ(category_item_count("Shipping"), std::nullopt);
+    EXPECT_EQ(category_item_count("books"), std::nullopt);
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(CatalogReader, ItemsAndPagesByNumber) {
+    EXPECT_EQ(read_product("Books", 0), (Product{"Pear", 2.5, "About Pear"}));
+    EXPECT_EQ(read_product("Games", 12)->line, "Game 12");  // the key "12", not "1"
+    EXPECT_EQ(read_product("Games", 1)->line, "Game 1");
+    EXPECT_EQ(read_item("Books", 3), std::nullopt);
+    EXPECT_EQ(read_item("Nothing", 0), std::nullopt);
+
+    struct Case {
+        int first, wanted;
+        std::optional<int> count;
+    };
+    for (const Case& c : {Case{0, 10, 3}, Case{1, 10, 2}, Case{2, 1, 1}, Case{3, 10, 0}, Case{4, 10, std::nullopt},
+                          Case{0, 0, 0}}) {
+        auto page = read_item_page("Books", c.first, c.wanted);
+        ASSERT_EQ(page.has_value(), c.count.has_value()) << c.first << " " << c.wanted;
+        if (!page) continue;
+        EXPECT_EQ(page->count, *c.count);
+        ASSERT_EQ(page->records.size(), static_cast<std::size_t>(*c.count));
+        if (*c.count > 0) {
+            EXPECT_EQ(product_of(page->records[0]), read_product("Books", c.first));
+        }
+    }
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(CatalogReader, SectionsAndScripts) {
+    EXPECT_EQ(system_text("Title"), "The Shop\n");
+    EXPECT_EQ(system_text("Payment"), "VISA\nCheck\n");
+    EXPECT_EQ(system_text("Footer"), std::nullopt);
+    EXPECT_EQ(system_text("title"), std::nullopt);
+    auto shipping = compiled_script("Shipping");
+    ASSERT_TRUE(shipping);
+    ASSERT_EQ(shipping->size(), 2u);
+    EXPECT_EQ((*shipping)[0].name, "UPS");
+    EXPECT_EQ(compiled_script("Tax"), std::nullopt);
+    auto date = catalog_date();
+    ASSERT_TRUE(date);
+    EXPECT_EQ(*date, rt::today());
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(CatalogReader, AMissingOrForeignDataFileIsReported) {
+    EXPECT_FALSE(open_catalog("NONE"));
+    EXPECT_EQ(reported(), std::vector<int>{7002});
+    EXPECT_EQ(catalog_open_error(), 7002);
+    zuvo_test::write_file(program_dir / "TEXT.DAT", "not a database at all");
+    EXPECT_FALSE(open_catalog("TEXT"));
+    EXPECT_EQ(reported(), std::vector<int>{1303});
+    // Found case-blind, as the kit wrote it.
+    std::filesystem::rename(program_dir / "SHOP.DAT", program_dir / "shop.dat");
+    EXPECT_TRUE(open_catalog("SHOP"));
+    EXPECT_EQ(category_item_count("Toys"), 0);
+}
+
+class OrderStore : public CatalogReader {
+protected:
+    void SetUp() override {
+        CatalogReader::SetUp();
+        ASSERT_TRUE(create_order_file("SHOP"));
+    }
+    static rt::TaggedRecord order(int item, int qty, double ext) { return order_record({item, qty, ext}); }
+    std::vector<int> items_of(const std::string& category) {
+        std::vector<int> out;
+        for (const auto& e : ordered_entries(category).value_or(std::vector<OrderEntry>{})) out.push_back(e.item);
+        return out;
+    }
+};
+
+TEST_F(OrderStore, StoreReplaceRemoveAndListRoundTrips) {
+    ASSERT_TRUE(store_item("Toys", 0, order(0, 1, 10.0)));
+    ASSERT_TRUE(store_item("Books", 3, order(3, 1, 1.0)));
+    ASSERT_TRUE(store_item("Games", 12, order(12, 2, 18.0)));
+    ASSERT_TRUE(store_item("Books", 1, order(1, 1, 2.5)));
+    EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Books", "Games", "Toys"}));
+
+    // A second store replaces the record in its place.
+    ASSERT_TRUE(store_item("Books", 3, order(3, 5, 5.0)));
+    EXPECT_EQ(items_of("Books"), (std::vector<int>{3, 1}));
+    EXPECT_EQ(read_order_item("Books", 3), order(3, 5, 5.0));
+    EXPECT_EQ(read_order_item("Games", 12), order(12, 2, 18.0));
+    EXPECT_EQ(read_order_item("Games", 1), std::nullopt);
+
+    // Removed and stored again: at the end.
+    ASSERT_TRUE(remove_item("Books", 3));
+    EXPECT_FALSE(remove_item("Books", 3));
+    ASSERT_TRUE(store_item("Books", 3, order(3, 1, 1.0)));
+    EXPECT_EQ(items_of("Books"), (std::vector<int>{1, 3}));
+
+    // The last record of a category takes the category with it.
+    ASSERT_TRUE(remove_item("Toys", 0));
+    EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Books", "Games"}));
+    EXPECT_EQ(read_order_item("Toys", 0), std::nullopt);
+    EXPECT_FALSE(remove_item("Never", 0));
+
+    // The order survives closing and opening.
+    close_order_file();
+    ASSERT_TRUE(open_existing_order_file("SHOP"));
+    EXPECT_EQ(items_of("Books"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(read_order_item("Books", 1), order(1, 1, 2.5));
+
+    // Clearing one category, then the whole order.
+    EXPECT_TRUE(clear_category("Books"));
+    EXPECT_FALSE(clear_category("Books"));
+    EXPECT_EQ(read_order_item("Toys", 0), std::nullopt);  // an empty index, no records
+    EXPECT_FALSE(clear_category("Toys"));
+    EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Games"}));
+    ASSERT_TRUE(clear_whole_order("SHOP"));
+    EXPECT_EQ(ordered_categories(), std::vector<std::string>{});
+    EXPECT_TRUE(order_file_open());
+    EXPECT_TRUE(reported().empty());
+}
+
+// Every record of the order file has exactly one key in its category's
+// index, and every key a record.
+void expect_records_match_keys(const std::string& file, const std::vector<std::string>& categories) {
+    open_database(Selector::hyperhelp, file);
+    for (const auto& c : categories) {
+        std::vector<RecordRef> records;
+        for (auto r = first_record(Selector::hyperhelp, c); r; r = next_record(Selector::hyperhelp, c, *r))
+            records.push_back(*r);
+        std::vector<RecordRef> keyed;
+        if (!records.empty() || !chain_names(Selector::hyperhelp).empty()) {
+            std::optional<IndexHandle> h;
+            if (!rt::trap([&] { h = open_index(Selector::hyperhelp, c); }))
+                for (auto e = first_key(*h); e; e = next_key(*h)) keyed.push_back(e->ref);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        EXPECT_EQ(records, keyed) << c;
+    }
+    close_database(Selector::hyperhelp);
+}
+
+TEST_F(OrderStore, AFailingWriteLeavesNoRecordWithoutItsKey) {
+    ASSERT_TRUE(store_item("Games", 0, order(0, 1, 0.0)));
+    close_order_file();
+    const std::string file = in_program_dir("SHOP.ORD");
+    const auto size = std::filesystem::file_size(file);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Files may not grow much: a store fails part way, as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(size + 4096);
+        setrlimit(RLIMIT_FSIZE, &lim);
+        if (!open_existing_order_file("SHOP")) _exit(2);
+        const std::string desc(300, 'x');
+        int stored = 0;
+        for (int i = 0; i < 2000; ++i) {
+            rt::TaggedRecord r = order(i % 13, i, 1.0);
+            r.fields.push_back(rt::FieldText{"desc", desc});  // a large record
+            if (!store_item(i % 2 ? "Games" : "Books", i, r)) break;
+            ++stored;
+        }
+        close_order_file();
+        _exit(stored < 2000 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the writes should have failed part way";
+    expect_records_match_keys(file, {"Books", "Games"});
+    ASSERT_TRUE(open_existing_order_file("SHOP"));
+    EXPECT_TRUE(ordered_categories().has_value());
+}
+
+TEST_F(OrderStore, StaleEntriesAreDroppedAndAmountsFollowTheCatalog) {
+    // Books: Pear 2.5, Fig 1.25, Plum 4.0 as items 0..2.
+    ASSERT_TRUE(store_item("Books", 2, order(2, 3, 99.0)));   // a price since changed
+    ASSERT_TRUE(store_item("Books", 7, order(7, 1, 5.0)));    // no such item now
+    ASSERT_TRUE(store_item("Books", 0, order(0, 2, 5.0)));    // as the catalog says
+    ASSERT_TRUE(store_item("Gone", 0, order(0, 1, 3.0)));     // no such category now
+    ASSERT_TRUE(store_item("Toys", 0, order(0, 2, 20.0)));
+    auto kept = reconcile_order();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 2u);
+    EXPECT_EQ((*kept)[0].category, "Books");
+    EXPECT_EQ((*kept)[0].amounts, (std::vector<double>{12.0, 5.0}));
+    EXPECT_EQ((*kept)[1].category, "Toys");
+    EXPECT_EQ((*kept)[1].amounts, (std::vector<double>{20.0}));
+    EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Books", "Toys"}));
+    EXPECT_EQ(read_order_item("Books", 2), order(2, 3, 12.0));
+    EXPECT_EQ(read_order_item("Books", 7), std::nullopt);
+    expect_records_match_keys(in_program_dir("SHOP.ORD"), {"Books", "Toys"});
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST(SumReals, AddsInListOrder) {
+    EXPECT_EQ(sum_reals({}), 0.0);
+    EXPECT_EQ(sum_reals({1.5, 2.25}), 3.75);
+    EXPECT_EQ(sum_reals({1e16, 1.0, -1e16}), 0.0);  // one at a time, not re-ordered
+}
+
+}  // namespace
+}  // namespace cp::test
