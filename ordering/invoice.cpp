@@ -6,7 +6,6 @@
 #include "ordering/invoice_store.h"
 #include "ordering/listing.h"
 #include "runtime/format.h"
-#include "runtime/output.h"
 #include "runtime/strings.h"
 
 namespace ord {
@@ -126,13 +125,5 @@ InvoiceSources& program_invoice_sources() {
 }
 
 std::optional<std::string> invoice_text() { return compose_invoice(program_invoice_sources()); }
-
-void write_invoice(const std::string& target, const std::string& text) {
-    // The output device drops a failed printer or file itself (a file's
-    // temporary copy goes, the old file stays).
-    rt::open_output(target);
-    rt::write_output(text);
-    rt::close_output();
-}
 
 }  // namespace ord

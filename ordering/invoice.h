@@ -51,10 +51,4 @@ std::optional<std::string> invoice_text();
 // The program's sources (set by install_ordering_link).
 InvoiceSources& program_invoice_sources();
 
-// Writes the invoice text to "LPT1:" or a file (each line feed as CR LF; a
-// file is written under a temporary name, mode 0600, and renamed into
-// place). Raises the output device's error (10 for the printer, the file
-// errors for a file) after making the screen the output device again.
-void write_invoice(const std::string& target, const std::string& text);
-
 }  // namespace ord
