@@ -1,7 +1,10 @@
 #include "catalog_program/screens/credits.h"
 
+#include "catalog_program/screens/title_panel.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
+#include "toolkit/menus/menu_bar.h"
+#include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/window_layer.h"
 
@@ -75,7 +78,10 @@ bool show_credits_banner() {
     }
     // The whole key, as typed: nothing of it is left for the menu.
     rt::read_plain_key();
-    return tk::close_window(kCreditsWindow);
+    if (!tk::close_window(kCreditsWindow)) return false;
+    // The help line starts with the instruction of the highlighted bar item.
+    if (auto item = tk::bar_current_item(tk::kMainMenu)) show_instruction(item->item);
+    return true;
 }
 
 }  // namespace cp

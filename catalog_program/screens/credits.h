@@ -16,7 +16,8 @@ bool define_credits_window();
 
 // Opens the window over the whole screen, writes the credits, reads one
 // whole key as typed (an arrow or function key is taken with all its
-// bytes, so nothing of it reaches the menu) and closes the window.
+// bytes, so nothing of it reaches the menu) and closes the window. The help
+// line then shows the instruction of the bar's highlighted item.
 bool show_credits_banner();
 
 // The credits, line by line (22 lines, none over 78 characters).

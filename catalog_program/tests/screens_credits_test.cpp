@@ -6,6 +6,7 @@
 #include "runtime/keys.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
+#include "toolkit/tests/menu_trees.h"
 
 namespace cp::test {
 namespace {
@@ -42,6 +43,7 @@ protected:
         ScreensTest::SetUp();
         ASSERT_TRUE(open_title_windows());
         ASSERT_TRUE(define_credits_window());
+        tk::test::build_catalog_menu("Tools", "UPS", "VISA");
     }
 };
 
@@ -63,6 +65,7 @@ TEST_F(Credits, CoversTheScreenUntilAKeyAndTakesTheWholeKey) {
         EXPECT_EQ(cells(3, 59, 1), "\xDA");
         EXPECT_EQ(rt::read_key(), 'N') << c.typed;
         EXPECT_EQ(keys->keys_left(), 0u);
+        EXPECT_EQ(help_row(0), padded("Select colors of the windows and menus.", 78));
     }
 }
 

@@ -100,7 +100,10 @@ TEST_F(TitlePanel, TitleTextAndCatalogBytes) {
     EXPECT_EQ(cells(4, 1, 12), "Acme Tools  ");
     // Every byte is a cell of its own; the terminal draws it as its glyph.
     EXPECT_EQ(cells(5, 1, 17), "Spring \x1b[2J sale\x07");
-    for (unsigned char b : std::string("\x1b\x07\x9b")) EXPECT_GE(rt::cp437_to_unicode(b), 0x20u) << int(b);
+    for (int b = 0; b < 256; ++b) {
+        char32_t glyph = rt::cp437_to_unicode(static_cast<std::uint8_t>(b));
+        EXPECT_TRUE(glyph >= 0x20 && (glyph < 0x7F || glyph > 0x9F)) << b;
+    }
 }
 
 TEST_F(TitlePanel, HelpLineOfEveryContext) {
