@@ -69,7 +69,7 @@ std::string charge_text(const std::string& label, const rt::Charge& c) {
 }
 
 std::string amount_line(std::string_view format, std::string_view text, double amount) {
-    return rt::format_text(format, text, money_text(amount, 15));
+    return rt::format_text(format, text, money_text(amount));
 }
 
 void tax_charges(InvoiceStore& store, const rt::StatementList& script, const std::string& state) {

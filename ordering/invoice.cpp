@@ -110,7 +110,11 @@ std::optional<std::string> compose_invoice(const InvoiceSources& sources) {
     store.end_composition();
     std::optional<std::string> text;
     try {
-        text = compose(store, sources);
+        auto reads = [&] { text = compose(store, sources); };
+        if (sources.in_one_read)
+            sources.in_one_read(reads);
+        else
+            reads();
     } catch (...) {
         store.end_composition();
         throw;

@@ -40,6 +40,10 @@ struct InvoiceSources {
     // Today as the date text ("%2d %4s %4d").
     std::function<std::string()> date_text;
     std::function<void(int code)> report_error;
+    // Runs the composition's reads as one read of each file (a snapshot,
+    // without a lock taken and given back per record); unset, they run as
+    // they come.
+    std::function<void(const std::function<void()>& reads)> in_one_read;
 };
 
 // The whole invoice, or nothing when it cannot be composed (the reason has

@@ -1,5 +1,6 @@
 #include "ordering/item_rows.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -8,15 +9,25 @@
 
 namespace ord {
 
-std::string money_text(double amount, int width) {
-    auto m = tk::format_money(rt::format_text("%*.2f", width, amount));
+std::string money_text(double amount) {
+    // Two decimals, correctly rounded from the real's exact value, as
+    // "%.2f" writes them.
+    char digits[512];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return {};
+    auto m = tk::format_money(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     return m ? *m : std::string();
 }
 
+std::string right_aligned(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
 std::string money_cell(double amount, int width) {
-    std::string m = money_text(amount, width);
+    std::string m = money_text(amount);
     if (m.empty()) return m;
-    return rt::format_text("%*s", width, m);
+    return right_aligned(std::move(m), static_cast<std::size_t>(width));
 }
 
 std::string item_field_text(const rt::Field& value) {
@@ -89,7 +100,7 @@ std::optional<std::string> item_detail_text(const rt::TaggedRecord& product) {
     auto* desc = std::get_if<rt::FieldText>(&f[2]);
     if (!line || line->name != "line" || !price || price->name != "price" || !desc || desc->name != "desc")
         return std::nullopt;
-    std::string money = money_text(price->value, 10);
+    std::string money = money_text(price->value);
     if (money.empty()) return std::nullopt;
     return line->value + "\t\t" + money + "\n" + std::string(65, '\xCD') + "\n" + desc->value;
 }

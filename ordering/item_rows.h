@@ -14,9 +14,11 @@ namespace ord {
 // The money text of an amount formatted "%<width>.2f", right-aligned in
 // width characters: money_cell(1234.5, 15) is "      $1,234.50".
 std::string money_cell(double amount, int width);
-// The money text alone, no blanks: "$1,234.50". An amount within half a
-// cent of zero is "$0.00".
-std::string money_text(double amount, int width = 15);
+// The money text alone, no blanks: "$1,234.50". An amount that shows as
+// zero is "$0.00".
+std::string money_text(double amount);
+// Blanks in front up to the width; a longer text stays whole.
+std::string right_aligned(std::string text, std::size_t width);
 
 // The cell text of one field value: qty "%4d", line unchanged, price and
 // ext as money cells of 10 and 15; anything else the empty text.

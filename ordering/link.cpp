@@ -8,11 +8,29 @@
 #include "catalog_program/screens/title_panel.h"
 #include "ordering/invoice.h"
 #include "ordering/item_screen.h"
+#include "runtime/database.h"
 #include "runtime/date.h"
+#include "runtime/error.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
 
 namespace ord {
+namespace {
+
+// The reads of one composition under one transaction of the data file and
+// of the order file. A file that cannot start one is read as it comes; the
+// reads change nothing, so how the scope ends does not matter.
+void read_catalog_and_order(const std::function<void()>& reads) {
+    using rt::db::Selector;
+    std::optional<rt::db::Transaction> data, order;
+    rt::trap([&] { data.emplace(Selector::master); });
+    rt::trap([&] { order.emplace(Selector::quantity); });
+    reads();
+    if (order) rt::trap([&] { order->commit(); });
+    if (data) rt::trap([&] { data->commit(); });
+}
+
+}  // namespace
 
 void install_ordering_link() {
     InvoiceSources& s = program_invoice_sources();
@@ -28,6 +46,7 @@ void install_ordering_link() {
     s.payment_number = [] { return cp::number_text(); };
     s.date_text = [] { return cp::date_text(rt::today()).value_or(""); };
     s.report_error = [](int code) { tk::report_error(code); };
+    s.in_one_read = read_catalog_and_order;
 
     cp::OrderingLink link;
     link.open_item_windows = open_item_windows;

@@ -1,5 +1,6 @@
 #include "ordering/listing.h"
 
+#include "catalog_program/order_store.h"
 #include "ordering/item_rows.h"
 #include "runtime/format.h"
 #include "runtime/strings.h"
@@ -41,9 +42,21 @@ std::string wrap_lines(std::string_view prefix, std::string_view suffix, const s
     return out;
 }
 
+// "\t%4s %-40s     %15s \n\t\t\t\t\t%10s\n\n" of the quantity ("%4d"), the item
+// line and the two money texts, made by appending: an invoice has one per
+// ordered item.
 std::string item_entry_text(int quantity, std::string_view line, double extended, double price) {
-    return rt::format_text("\t%4s %-40s     %15s \n\t\t\t\t\t%10s\n\n", rt::format_text("%4d", quantity), line,
-                           money_text(extended, 15), money_text(price, 10));
+    std::string out = "\t";
+    out += right_aligned(std::to_string(quantity), 4);
+    out += ' ';
+    out.append(line);
+    if (line.size() < 40) out.append(40 - line.size(), ' ');
+    out += "     ";
+    out += right_aligned(money_text(extended), 15);
+    out += " \n\t\t\t\t\t";
+    out += right_aligned(money_text(price), 10);
+    out += "\n\n";
+    return out;
 }
 
 std::string footer_text(const std::optional<std::string>& footer) {
@@ -75,19 +88,15 @@ int invoice_page_count(std::size_t listed_items) {
 
 std::optional<std::string> listed_item(const InvoiceSources& sources, const std::string& category,
                                        const rt::TaggedRecord& order) {
-    const auto& o = order.fields;
-    if (o.size() != 3) return std::nullopt;
-    auto* row = std::get_if<rt::FieldInt>(&o[0]);
-    auto* qty = std::get_if<rt::FieldInt>(&o[1]);
-    auto* ext = std::get_if<rt::FieldReal>(&o[2]);
-    if (!row || row->name != "row" || !qty || qty->name != "qty" || !ext || ext->name != "ext") return std::nullopt;
-    auto product = sources.read_item(category, static_cast<int>(row->value));
+    auto entry = cp::order_entry(order);
+    if (!entry) return std::nullopt;
+    auto product = sources.read_item(category, entry->item);
     if (!product || product->fields.size() < 2) return std::nullopt;
     auto* line = std::get_if<rt::FieldText>(&product->fields[0]);
     auto* price = std::get_if<rt::FieldReal>(&product->fields[1]);
     if (!line || line->name != "line" || !price || price->name != "price") return std::nullopt;
-    if (money_text(ext->value, 15).empty() || money_text(price->value, 10).empty()) return std::nullopt;
-    return item_entry_text(static_cast<int>(qty->value), line->value, ext->value, price->value);
+    if (money_text(entry->ext).empty() || money_text(price->value).empty()) return std::nullopt;
+    return item_entry_text(entry->qty, line->value, entry->ext, price->value);
 }
 
 bool store_item_lines(InvoiceStore& store, const InvoiceSources& sources) {
