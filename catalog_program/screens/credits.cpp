@@ -38,8 +38,8 @@ std::vector<std::string> make_lines() {
     l.push_back(logo("    rJrJ    ||    ||  L7L7rJrJ  ||    ||"));
     l.push_back(logo("   rJrJ     ||    ||   L7LJrJ   ||    ||"));
     l.push_back(logo("  rJL====7  |L====J|    L7rJ    |L====J|"));
-    l.push_back(logo("  L======J  L======J     LJ     L======J    Catalog software"));
-    l.push_back(logo("  ======================================    by Tovanel"));
+    l.push_back(logo("  L======J  L======J     LJ     L======J") + "    Catalog software");
+    l.push_back(logo("  ======================================") + "    by Tovanel");
     l.push_back("");
     l.push_back("");
     l.push_back("");

@@ -30,6 +30,7 @@ TEST(CreditsText, LayoutOfTheLines) {
                 EXPECT_TRUE(c >= 2 && c <= 58) << "line " << i + 1;
             }
         }
+    EXPECT_EQ(lines[7].substr(40), "    Catalog software");
     EXPECT_NE(lines[8].find("Tovanel"), std::string::npos);
     EXPECT_GT(lines[8].find("Tovanel"), 41u);
     std::string all;
