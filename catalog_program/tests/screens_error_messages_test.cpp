@@ -57,6 +57,17 @@ TEST_F(WaitAndErrors, NoPaymentNumberWithoutWaitWindowGivesItsTextAndNoError) {
     EXPECT_EQ(tk::current_window_name().has_value(), true);
 }
 
+TEST_F(WaitAndErrors, ClosingAClosedWaitWindowDoesNothing) {
+    ASSERT_TRUE(tk::open_wait_window("invoice"));
+    error_text_catalog(3036);
+    const auto before = rt::screen_image();
+    EXPECT_EQ(error_of([] { tk::close_wait_window(); }), 0);
+    EXPECT_EQ(error_of([] { error_text_catalog(3036); }), 0);
+    const auto after = rt::screen_image();
+    for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(after.cells[r], before.cells[r]) << r;
+    EXPECT_EQ(tk::current_window_name(), "under");
+}
+
 TEST_F(WaitAndErrors, OtherNumbersLeaveTheWaitWindowOpen) {
     ASSERT_TRUE(tk::open_wait_window("invoice"));
     for (int code : {3034, 10, 3035, 1301}) error_text_catalog(code);
