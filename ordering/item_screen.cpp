@@ -9,6 +9,7 @@
 #include "catalog_program/screens/text_display.h"
 #include "catalog_program/screens/title_panel.h"
 #include "catalog_program/start_state.h"
+#include "catalog_program/startup.h"
 #include "ordering/item_rows.h"
 #include "runtime/system.h"
 #include "toolkit/dialogs/error_dialog.h"
@@ -335,6 +336,13 @@ Move move_in_item_list(int code, const std::string& category, int bottom, int la
     return {top, current};
 }
 
+// The screen raises its own window for every step; an error dialog that a
+// step opened goes back on top, where it takes the keys.
+void keep_dialog_on_top() {
+    if (cp::top_object() != cp::ObjectKind::error) return;
+    if (auto code = cp::last_reported_error()) tk::activate_window(tk::dialog_kind_for(*code));
+}
+
 void close_item_list() {
     cp::remove_object(cp::ObjectKind::product);
     ListState s = *screen().state;
@@ -379,6 +387,7 @@ bool run_item_list(const std::string& category) {
     auto colours = tk::get_menu_colors(tk::kMenuColours);
     highlight_item_row(0, 0, colours ? colours->bar : 0x70);
     start_quantity_entry(category, 0, 0);
+    keep_dialog_on_top();
     return true;
 }
 
@@ -405,6 +414,7 @@ bool item_list_key(int code) {
     Move m = move_in_item_list(code, s.category, bottom, s.last, s.top, s.current);
     highlight_item_row(m.top, m.current, bar_attr);
     screen().state = ListState{s.category, s.last, m.top, m.current};
+    keep_dialog_on_top();
     return true;
 }
 

@@ -49,6 +49,11 @@ protected:
     static std::string qty_cell(int row) { return row_text(row + 1, 1, 4); }
     static std::string line_cell(int row) { return row_text(row + 1, 6, 40); }
     static std::string ext_cell(int row) { return row_text(row + 1, 64, 15); }
+    static bool screen_shows(const std::string& text) {
+        for (int r = 0; r < rt::kScreenRows; ++r)
+            if (rt::screen_row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
     static std::optional<cp::OrderEntry> stored(const std::string& category, int item) {
         auto r = cp::read_order_item(category, item);
         return r ? cp::order_entry(*r) : std::nullopt;
@@ -331,6 +336,11 @@ TEST_F(LockedOrderFile, FailedCommitsKeepTheSubtotalTrue) {
     type("4");
     press(kDown);  // replacing fails
     EXPECT_FALSE(reported().empty());
+    // The dialog stays on top of the list and takes the keys.
+    EXPECT_EQ(cp::top_object(), cp::ObjectKind::error);
+    EXPECT_EQ(rt::screen_row(6).substr(25, 1), "\xDA");  // its frame, at (25, 6)
+    cp::route_event(cp::ObjectKind::error, kEsc);
+    EXPECT_EQ(cp::top_object(), cp::ObjectKind::product);
     EXPECT_DOUBLE_EQ(*ord::category_subtotal("Books"), 7.5);
     EXPECT_EQ(qty_cell(0), "   3");  // the row shows what the file holds
     EXPECT_EQ(ext_cell(0), "          $7.50");
