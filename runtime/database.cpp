@@ -62,6 +62,8 @@ enum Query {
     kNextKey,
     kHasKey,
     kCountKeys,
+    kChainRecords,
+    kTreeRecords,
     kQueryCount
 };
 
@@ -86,6 +88,8 @@ constexpr std::array<const char*, kQueryCount> kSql = {
     "SELECT key, ref FROM keys WHERE tree = ?1 AND (key, ref) > (?2, ?3) ORDER BY key, ref LIMIT 1",
     "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3",
     "SELECT count(*) FROM keys WHERE tree = ?1",
+    "SELECT ref, data FROM records WHERE chain = ?1 ORDER BY ref",
+    "SELECT k.key, k.ref, r.data FROM keys k JOIN records r ON r.ref = k.ref WHERE k.tree = ?1 ORDER BY k.key, k.ref",
 };
 
 struct Connection {
@@ -644,6 +648,14 @@ std::vector<std::string> chain_names(Selector sel) {
     }
 }
 
+std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain) {
+    std::vector<StoredRecord> out;
+    Stmt s(need(sel), kChainRecords);
+    s.blob(1, chain);
+    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_blob(1))});
+    return out;
+}
+
 Term fetch_record(Selector sel, RecordRef ref) {
     Database& d = need(sel);
     std::string data;
@@ -774,6 +786,15 @@ std::optional<KeyEntry> current_key(IndexHandle h) {
     s.num(1, st.tree).blob(2, st.pos->key).num(3, st.pos->ref.value);
     if (!s.step()) return std::nullopt;
     return st.pos;
+}
+
+std::vector<KeyedRecord> index_records(IndexHandle h) {
+    IndexState& st = handle_state(h);
+    std::vector<KeyedRecord> out;
+    Stmt s(need(st.sel), kTreeRecords);
+    s.num(1, st.tree);
+    while (s.step()) out.push_back({s.col_blob(0), to_ref(s.col_num(1)), decode_term(s.col_blob(2))});
+    return out;
 }
 
 long key_count(IndexHandle h) {

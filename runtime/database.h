@@ -102,6 +102,14 @@ std::optional<RecordRef> next_record(Selector sel, std::string_view chain, Recor
 // Every chain name in ascending order of their bytes.
 std::vector<std::string> chain_names(Selector sel);
 
+// Every record of a chain with its reference, in stored order, read in one
+// pass (1303 for a record that does not decode).
+struct StoredRecord {
+    RecordRef ref;
+    Term record;
+};
+std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain);
+
 // 1322 when no record has the reference; 1303 when it does not decode.
 Term fetch_record(Selector sel, RecordRef ref);
 // The record as one kind of term; 1303 when it is of another kind.
@@ -148,6 +156,14 @@ std::optional<KeyEntry> next_key(IndexHandle h);
 // or when that pair has been deleted since.
 std::optional<KeyEntry> current_key(IndexHandle h);
 long key_count(IndexHandle h);
+// Every key of an index with its record, in key order, read in one pass;
+// a key whose record is gone is left out.
+struct KeyedRecord {
+    std::string key;
+    RecordRef ref;
+    Term record;
+};
+std::vector<KeyedRecord> index_records(IndexHandle h);
 
 // --- Transactions ---
 
