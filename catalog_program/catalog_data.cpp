@@ -1,5 +1,6 @@
 #include "catalog_program/catalog_data.h"
 
+#include <charconv>
 #include <cstdint>
 
 #include "catalog_program/store_traps.h"
@@ -144,6 +145,21 @@ std::optional<Product> find_product(const std::string& category, int item) {
     auto product = product_of(rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref));
     if (!product) rt::raise(rt::db::kErrNotOurs);
     return product;
+}
+
+std::vector<std::optional<double>> category_prices(const std::string& category) {
+    const auto* e = entry_of(category);
+    if (!e || e->last < 0) return {};
+    std::vector<std::optional<double>> prices(static_cast<std::size_t>(e->last) + 1);
+    for (const auto& k : rt::db::index_records(e->index)) {
+        int item = -1;
+        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
+        if (ec != std::errc() || end != k.key.data() + k.key.size() || item < 0 || item > e->last) continue;
+        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
+        auto product = record ? product_of(*record) : std::nullopt;
+        if (product && !prices[static_cast<std::size_t>(item)]) prices[static_cast<std::size_t>(item)] = product->price;
+    }
+    return prices;
 }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {

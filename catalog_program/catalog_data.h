@@ -49,6 +49,10 @@ std::optional<Product> read_product(const std::string& category, int item);
 // product) for a caller with its own trap; nothing when the category or the
 // item is absent.
 std::optional<Product> find_product(const std::string& category, int item);
+// The price of every item of the category by item number, read in one pass
+// (nothing for an item without a product record); raises the database's
+// errors. Empty for a category without an entry.
+std::vector<std::optional<double>> category_prices(const std::string& category);
 
 struct ItemPage {
     int count = 0;

@@ -47,14 +47,43 @@ struct StoredRecord {
     rt::TaggedRecord record;
 };
 
-// Every record of the chain with its reference; raises on error.
+// Every record of the chain with its reference; raises on error (1303 for
+// a record of another kind).
 std::vector<StoredRecord> chain_records(const std::string& category) {
     std::vector<StoredRecord> out;
-    for (auto ref = rt::db::first_record(kQuantity, category); ref;
-         ref = rt::db::next_record(kQuantity, category, *ref))
-        out.push_back({*ref, rt::db::fetch_as<rt::TaggedRecord>(kQuantity, *ref)});
+    for (auto& stored : rt::db::chain_records(kQuantity, category)) {
+        auto* record = std::get_if<rt::TaggedRecord>(&stored.record);
+        if (!record) rt::raise(rt::db::kErrNotOurs);
+        out.push_back({stored.ref, std::move(*record)});
+    }
     return out;
 }
+
+// The present price of each ordered item: one pass over the category when
+// much of it is ordered, else one look-up per item.
+class PriceList {
+public:
+    PriceList(const std::string& category, std::size_t ordered) : category_(category) {
+        const int last = category_item_count(category).value_or(-1);
+        if (last >= 0 && ordered * 4 >= static_cast<std::size_t>(last) + 1) {
+            prices_ = category_prices(category);
+            whole_ = true;
+        }
+    }
+    std::optional<double> price(int item) const {
+        if (!whole_) {
+            auto product = find_product(category_, item);
+            return product ? std::optional<double>(product->price) : std::nullopt;
+        }
+        if (item < 0 || static_cast<std::size_t>(item) >= prices_.size()) return std::nullopt;
+        return prices_[static_cast<std::size_t>(item)];
+    }
+
+private:
+    std::string category_;
+    std::vector<std::optional<double>> prices_;
+    bool whole_ = false;
+};
 
 void forget_tree(const std::string& category) {
     std::erase_if(store().trees, [&](const auto& t) { return t.first == category; });
@@ -185,6 +214,9 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     const std::vector<std::string> known = categories();
     std::vector<CategoryAmounts> kept;
     const bool ok = in_transaction(kQuantity, [&] {
+        // The catalog is read under one lock too, where its file allows.
+        std::optional<rt::db::Transaction> reading;
+        rt::trap([&] { reading.emplace(kMaster); });
         for (const auto& category : *names) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
@@ -195,17 +227,19 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
             }
             CategoryAmounts amounts{category, {}};
             std::optional<IndexHandle> tree;
-            for (auto& stored : chain_records(category)) {
+            auto records = chain_records(category);
+            const PriceList prices(category, records.size());
+            for (auto& stored : records) {
                 auto entry = order_entry(stored.record);
                 if (!entry) continue;  // of no known shape: adds nothing
-                auto product = find_product(category, entry->item);
-                if (!product) {
+                auto price = prices.price(entry->item);
+                if (!price) {
                     if (!tree) tree = order_category_tree(category);
                     rt::db::delete_record(kQuantity, stored.ref);
                     if (tree) rt::db::delete_key(*tree, key_of(entry->item), stored.ref);
                     continue;
                 }
-                const double ext = entry->qty * product->price;
+                const double ext = entry->qty * *price;
                 if (ext != entry->ext) {
                     entry->ext = ext;
                     rt::db::replace_record(kQuantity, stored.ref, order_record(*entry));
@@ -214,6 +248,7 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
             }
             if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) kept.push_back(std::move(amounts));
         }
+        if (reading) reading->commit();
         return true;
     });
     if (!ok) {
