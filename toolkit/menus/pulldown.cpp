@@ -129,6 +129,9 @@ BarMove move_bar_highlight(int code) {
     auto t = highlighted_bar_item();
     if (!t) return {};
     close_path(path_of(*t));
+    // The bar draws in the current window: another window may have been
+    // current since (the catalog program's help line).
+    activate_bar(kMainMenu);
     if (!bar_key(kMainMenu, code)) return {};
     auto t2 = highlighted_bar_item();
     if (!t2) return {};
@@ -216,6 +219,7 @@ bool route_other_key(int code) {
     const PulldownNode newest = path.front();
     if (newest.kind == NodeKind::short_menu) {
         if (code >= 0x100 && !moves_box(code)) return false;
+        activate_box(newest.name);
         if (!box_key(newest.name, code)) return false;
         auto state = get_box_state(newest.name);
         if (!state) return false;
@@ -225,6 +229,7 @@ bool route_other_key(int code) {
     }
     if (newest.kind == NodeKind::long_menu) {
         if (code >= 0x100 && !moves_list(code)) return false;
+        activate_list(newest.name);
         return list_key(newest.name, code);
     }
     return false;
