@@ -1,0 +1,137 @@
+// Ordering and the invoice in a real terminal, on a catalog the kit built:
+// quantities in two categories, the category and side-panel subtotals, a
+// restart, the customer data, View, File and Printer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/catalog_session.h"
+
+namespace zuvo_test {
+namespace {
+
+const std::string kTotalsLabel = "Subtotal for this category =";
+
+class CatalogOrdering : public CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        CatalogSpec spec;
+        spec.categories = {{"Books", {{"Pear", 2.5}, {"Fig", 1.25}}}, {"Toys", {{"Kite", 10.0}}}};
+        spec.tax = "STATE: 5 % ON PRODUCT IN CA\n";
+        spec.footer = "Thanks for shopping.\n";
+        build_catalog(spec);
+    }
+    // Select, a category by its place in the list, the item screen.
+    void open_category(int place) {
+        step({"s"}, "Books");
+        for (int i = 0; i < place; ++i) t().keys({"Down"});
+        step({"Enter"}, kTotalsLabel);
+    }
+    // Esc leaves the item screen, a second Esc closes the Select box.
+    void close_category() {
+        escape(kTotalsLabel);
+        t().keys({"Escape"});
+    }
+    // Waits until a file exists and its size stays put.
+    static bool wait_for_file(const std::filesystem::path& p) {
+        for (int i = 0; i < 100; ++i) {
+            if (std::filesystem::exists(p)) {
+                auto size = std::filesystem::file_size(p);
+                usleep(200000);
+                if (std::filesystem::file_size(p) == size && size > 0) return true;
+            }
+            usleep(100000);
+        }
+        return false;
+    }
+};
+
+TEST_F(CatalogOrdering, QuantitiesAndSubtotalsOutliveARestart) {
+    start_past_credits();
+    open_category(0);
+    EXPECT_NE(line(1).find("Pear"), std::string::npos) << t().screen_text();
+    t().type("2");
+    t().keys({"Down"});
+    t().type("1");
+    step({"Enter"}, "$6.25");  // the category subtotal on the totals line
+    EXPECT_NE(line(18).find("Books"), std::string::npos) << t().screen_text();
+    EXPECT_NE(line(1).find("$5.00"), std::string::npos) << t().screen_text();
+    close_category();
+    ASSERT_TRUE(t().wait_for("$6.25")) << t().screen_text();  // the side panel
+    open_category(1);
+    t().type("3");
+    close_category();
+    ASSERT_TRUE(t().wait_for("$36.25")) << t().screen_text();
+    quit_catalog();
+
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$36.25")) << t().screen_text();
+    open_category(0);
+    ASSERT_TRUE(t().wait_for("$6.25")) << t().screen_text();
+    EXPECT_NE(line(2).find("   1 Fig"), std::string::npos) << t().screen_text();
+    close_category();
+    quit_catalog();
+}
+
+TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
+    const auto printed = dir.path() / "printed.txt";
+    start_past_credits({{"ZUVO_PRINTER", "|dd of=" + printed.string() + " status=none"}});
+    open_category(0);
+    t().type("4");
+    close_category();
+    ASSERT_TRUE(t().wait_for("$10.00")) << t().screen_text();
+
+    step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
+    for (const std::string field : {"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}) {
+        if (!field.empty()) t().type(field);
+        t().keys({"Enter"});
+    }
+    t().keys({"Escape"});
+    ASSERT_TRUE(t().wait_for("Select how to ship merchandise.")) << t().screen_text();
+    step({"Enter"}, "VISA");
+    step({"Enter"}, "Card or check number");
+    t().type("4111 1111 1111 1111");
+    t().keys({"Enter"});
+    ASSERT_TRUE(t().wait_gone("Card or check number")) << t().screen_text();
+
+    step({"v"}, "Ship to :");
+    EXPECT_NE(t().screen_text().find("Fresno, CA 93650"), std::string::npos) << t().screen_text();
+    escape("Ship to :");
+
+    // The Invoice box is still open, as the card window left it.
+    step({"o"}, "Printer");
+    t().keys({"f"});
+    const auto file = out() / "INVOICE.TXT";
+    ASSERT_TRUE(wait_for_file(file)) << t().screen_text();
+    const std::string text = out_file("INVOICE.TXT");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string first_page =
+        "\t" + std::string(65, '*') + "\r\n\tThe Kite Shop\r\n\t1 Main St.\r\n\t" + std::string(65, '*') + "\r\n";
+    EXPECT_EQ(text.substr(0, first_page.size()), first_page);
+    for (const std::string& part : std::vector<std::string>{
+         "\tShip to :\r\n\t\tAnn Lee\r\n\t\t\r\n\t\t\r\n\t\t1 Oak Rd\r\n\t\tFresno, CA 93650\r\n"
+          "\t\tPhone : 555-1234  FAX :\r\n\r\n\r\n",
+          "\tSubtotal" + std::string(40, ' ') + " " + std::string(9, ' ') + "$10.00\r\n",
+          "\tSTATE 5.00% of subtotal" + std::string(25, ' ') + " " + std::string(10, ' ') + "$0.50\r\n",
+          "\tShipping : UPS $4.50" + std::string(28, ' ') + " " + std::string(10, ' ') + "$4.50\r\n",
+          "\tTotal" + std::string(43, ' ') + " " + std::string(9, ' ') + "$15.00\r\n\r\n",
+          std::string("\tPayment using VISA : 4111 1111 1111 1111\r\n\r\n\tThanks for shopping.\r\n\r\n\r\n"),
+          std::string(61, ' ') + "Page 1 of  2\r\n\f\r\n",
+          "\t   4 Pear" + std::string(36, ' ') + "     " + std::string(9, ' ') + "$10.00 \r\n\t\t\t\t\t     $2.50\r\n",
+          "\t\t\t\t\t\t            Page  2 of  2\r\n\f\r\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
+    EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;  // every line ends in CR LF
+
+    t().keys({"p"});
+    ASSERT_TRUE(wait_for_file(printed)) << t().screen_text();
+    EXPECT_EQ(read_file(printed), text);
+    quit_catalog();
+}
+
+}  // namespace
+}  // namespace zuvo_test
