@@ -72,14 +72,10 @@ bool classify(const std::string& name) {
 }  // namespace
 
 std::optional<Product> product_of(const rt::TaggedRecord& record) {
-    const auto& f = record.fields;
-    if (f.size() != 3) return std::nullopt;
-    const auto* line = std::get_if<rt::FieldText>(&f[0]);
-    const auto* price = std::get_if<rt::FieldReal>(&f[1]);
-    const auto* desc = std::get_if<rt::FieldText>(&f[2]);
-    if (!line || !price || !desc || line->name != "line" || price->name != "price" || desc->name != "desc")
-        return std::nullopt;
-    return Product{line->value, price->value, desc->value};
+    auto f = three_fields<rt::FieldText, rt::FieldReal, rt::FieldText>(record, "line", "price", "desc");
+    if (!f) return std::nullopt;
+    const auto& [line, price, desc] = *f;
+    return Product{line.value, price.value, desc.value};
 }
 
 void set_catalog_location(const tk::Symbol& place) { reader().location = place; }

@@ -96,13 +96,10 @@ rt::TaggedRecord order_record(const OrderEntry& e) {
 }
 
 std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
-    const auto& f = record.fields;
-    if (f.size() != 3) return std::nullopt;
-    const auto* row = std::get_if<rt::FieldInt>(&f[0]);
-    const auto* qty = std::get_if<rt::FieldInt>(&f[1]);
-    const auto* ext = std::get_if<rt::FieldReal>(&f[2]);
-    if (!row || !qty || !ext || row->name != "row" || qty->name != "qty" || ext->name != "ext") return std::nullopt;
-    return OrderEntry{static_cast<int>(row->value), static_cast<int>(qty->value), ext->value};
+    auto f = three_fields<rt::FieldInt, rt::FieldInt, rt::FieldReal>(record, "row", "qty", "ext");
+    if (!f) return std::nullopt;
+    const auto& [row, qty, ext] = *f;
+    return OrderEntry{static_cast<int>(row.value), static_cast<int>(qty.value), ext.value};
 }
 
 bool create_order_file(const std::string& base_name) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "runtime/database.h"
 #include "runtime/error.h"
+#include "runtime/terms.h"
 #include "toolkit/dialogs/error_dialog.h"
 
 namespace cp::detail {
@@ -47,6 +49,19 @@ bool in_transaction(rt::db::Selector sel, F&& f) {
         }
     });
     return ok;
+}
+
+// The fields of a record of exactly three fields of these kinds and names.
+template <class A, class B, class C>
+std::optional<std::tuple<const A&, const B&, const C&>> three_fields(const rt::TaggedRecord& record, const char* a,
+                                                                     const char* b, const char* c) {
+    const auto& f = record.fields;
+    if (f.size() != 3) return std::nullopt;
+    const auto* fa = std::get_if<A>(&f[0]);
+    const auto* fb = std::get_if<B>(&f[1]);
+    const auto* fc = std::get_if<C>(&f[2]);
+    if (!fa || !fb || !fc || fa->name != a || fb->name != b || fc->name != c) return std::nullopt;
+    return std::tuple<const A&, const B&, const C&>(*fa, *fb, *fc);
 }
 
 }  // namespace cp::detail
