@@ -5,6 +5,8 @@
 #include "catalog_program/tests/screens_fixture.h"
 #include "runtime/cp437.h"
 #include "runtime/windows.h"
+#include "toolkit/menus/pulldown.h"
+#include "toolkit/tests/menu_trees.h"
 #include "toolkit/windows/named_windows.h"
 
 namespace cp::test {
@@ -193,6 +195,29 @@ TEST_F(TitlePanel, RefreshRedrawsFramesInNewColours) {
     EXPECT_EQ(attrs(20, 0, 1), "1C");
     EXPECT_EQ(cells(4, 1, 5), "Title");
     EXPECT_EQ(side(1, 3, 12), "Today's Date");
+}
+
+// The panel's writes come between the menu's own: a box closed afterwards
+// gives the current window back to the box beneath it, and a box stays on
+// top of the panel.
+TEST_F(TitlePanel, WritesLeaveTheMenuBoxesAsTheyWere) {
+    tk::test::build_catalog_menu("Tools", "UPS", "VISA");
+    EXPECT_EQ(error_of([] {
+                  for (int code : {int('I'), int('P'), rt::key::Esc, int('O')}) ASSERT_TRUE(tk::pulldown_key(code)) << code;
+              }),
+              0);
+    EXPECT_EQ(tk::open_path("Invoice").front().name, "Output");
+    EXPECT_EQ(help_row(0), padded("Print your invoice on the line printer.", 78));
+    for (int code : {rt::key::Esc, rt::key::Esc, rt::key::Left, rt::key::Left, rt::key::Left, rt::key::Enter})
+        tk::pulldown_key(code);
+    ASSERT_EQ(tk::open_path("Colors").front().name, "Colors");
+    const std::string box_row = cells(3, 1, 10);
+    EXPECT_NE(box_row.find("Window"), std::string::npos) << box_row;
+    ASSERT_TRUE(show_subtotal(12.0));
+    ASSERT_TRUE(refresh_title_panel());
+    EXPECT_EQ(cells(3, 1, 10), box_row);
+    EXPECT_EQ(error_of([] { tk::pulldown_key(rt::key::Down); }), 0);
+    EXPECT_EQ(tk::menu_current_item(tk::NodeKind::short_menu, "Colors"), "Menu");
 }
 
 }  // namespace
