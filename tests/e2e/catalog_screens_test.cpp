@@ -3,12 +3,35 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/catalog_screens_session.h"
+#include "tests/e2e/catalog_session.h"
 
 namespace catalog_screens_test {
 namespace {
 
 using zuvo_test::columns;
+
+const std::string kCredits = zuvo_test::kCatalogCredits;
+
+// The news: more lines than the display shows at once.
+std::string news_text() {
+    std::string t;
+    for (int i = 1; i <= 40; ++i) t += "News line " + std::to_string(i) + "\n";
+    return t;
+}
+
+class CatalogScreens : public zuvo_test::CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        zuvo_test::CatalogSpec spec;
+        // A title with bytes that a terminal would take as commands.
+        spec.title = "The Kite Shop \x1b[7m\x07\n";
+        spec.news = news_text();
+        build_catalog(spec);
+    }
+    // The two rows of the help line.
+    std::string help_line() { return line(21) + "\n" + line(22); }
+};
 
 TEST_F(CatalogScreens, CreditsTakeTheWholeKeyAndLeaveTheMenuAsItWas) {
     // An arrow and a function key send several bytes; Enter and Esc mean
