@@ -5,6 +5,7 @@
 #include "catalog_program/menu_actions.h"
 #include "catalog_program/tests/shell_fixture.h"
 #include "runtime/error.h"
+#include "runtime/keys.h"
 #include "runtime/output.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
@@ -234,6 +235,23 @@ TEST_F(MenuActions, ListBoxesAndItemsWithoutAnAction) {
     EXPECT_EQ(take_queued_keys(), (std::vector<int>{0x1B, 'P'}));
     EXPECT_TRUE(menu_action("News"));
     EXPECT_EQ(top_object(), ObjectKind::display);
+}
+
+TEST_F(MenuActions, KeysAfterABoxClosedGoToTheBoxBeneath) {
+    // Invoice, Prepare, Esc, then Output: the help line written in between
+    // must not take the highlight.
+    for (int code : {int{'i'}, int{'p'}, 0x1B, int{'o'}}) {
+        keys->type_code(code);
+        event_pass();
+    }
+    EXPECT_EQ(tk::open_path("Invoice").front().name, "Output");
+    EXPECT_EQ(tk::menu_current_item(tk::NodeKind::short_menu, "Invoice"), "Output");
+    // Back on the bar, a move lights the next bar item.
+    for (int code : {0x1B, 0x1B, rt::key::Right}) {
+        keys->type_code(code);
+        event_pass();
+    }
+    EXPECT_EQ(tk::highlighted_menu_item(), "Quit");
 }
 
 TEST_F(MenuActions, AQueuedListGoesWholeToTheObjectNewestWhenItIsTaken) {
