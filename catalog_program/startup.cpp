@@ -165,6 +165,12 @@ Reported& reported_errors() {
     return r;
 }
 
+// Nothing stays open when the program ends another way than Quit.
+void close_files() {
+    rt::trap([] { close_catalog_file(); });
+    close_order_file();
+}
+
 }  // namespace
 
 std::optional<int> last_reported_error() { return reported_errors().last; }
@@ -240,13 +246,16 @@ void run_catalog_program() {
         failed = failure("an error ended the start-up", code);
     if (!failed && !show_credits_banner()) failed = failure("the credits could not be shown", std::nullopt);
     if (failed) {
-        // Nothing stays open: the files are closed before the terminal goes.
-        rt::trap([] { close_catalog(); });
-        close_order_file();
+        close_files();
         if (auto path = start_path()) rt::trap([&] { rt::set_current_directory(*path); });
         rt::fail_startup(*failed);
     }
-    for (;;) event_pass();
+    try {
+        for (;;) event_pass();
+    } catch (const rt::RtError&) {
+        close_files();  // an error that nothing trapped ends the program
+        throw;
+    }
 }
 
 }  // namespace cp
