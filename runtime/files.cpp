@@ -360,7 +360,8 @@ bool matches_mask(std::string_view name, std::string_view mask) { return mask_ma
 ReplacementFile::ReplacementFile(std::string_view dos_name) : target_(host_path_for_new_file(dos_name)) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
-    std::string tmpl = join(parent_of(target_), "." + last_part(target_) + ".XXXXXX");
+    // '.' as a char: GCC 12 warns falsely (-Wrestrict) on "." + a temporary.
+    std::string tmpl = join(parent_of(target_), '.' + last_part(target_) + ".XXXXXX");
     fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd_ < 0) raise_file_error(errno, target_);
     temp_ = tmpl;

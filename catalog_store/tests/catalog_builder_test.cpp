@@ -294,6 +294,9 @@ TEST_F(Builder, AFailingWriteStopsTheBuildWithOneReportAndNoProgram) {
     EXPECT_EQ(build_under_limit(*this, dir.str(), 16 * 1024), 1);
     EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));
     // The data file is written, the program copy breaks off: it does not stay.
+    // The program is made larger than the limit, whatever size the build gave it.
+    const std::uintmax_t program_size = 2 * 1024 * 1024;
+    if (fs::file_size(path("ZUVO.PRG")) < program_size) fs::resize_file(path("ZUVO.PRG"), program_size);
     EXPECT_EQ(build_under_limit(*this, dir.str(), 1024 * 1024), 1);
     EXPECT_TRUE(fs::exists(path("OUT/SHOP.DAT")));
     EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));

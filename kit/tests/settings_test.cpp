@@ -11,7 +11,7 @@
 #include "runtime/files.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/menus/pulldown.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit::test {
 namespace {

@@ -8,7 +8,6 @@
 #include "toolkit/entries.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
 
 namespace tk {
 namespace {
@@ -40,7 +39,7 @@ bool wait_window_open() { return window_position(kWaitWindow).has_value(); }
 
 bool open_wait_window(const Symbol& key) {
     std::optional<Symbol> previous;
-    if (is_catalog_program()) {
+    if (program_policy().wait_window_keeps_current) {
         previous = current_window_name();
         if (!previous) return false;
     }
@@ -58,7 +57,7 @@ bool open_wait_window(const Symbol& key) {
 
 bool close_wait_window() {
     bool closed = close_window(kWaitWindow);
-    return closed || !is_catalog_program();
+    return closed || !program_policy().closing_closed_wait_window_fails;
 }
 
 void reset_wait_window() { positions().clear(); }
