@@ -146,6 +146,9 @@ void mark_invalid(Database& d) {
 
 int os_code(sqlite3* conn) {
     int e = conn ? sqlite3_system_errno(conn) : 0;
+    // The connection's errno may have been overwritten since the failing
+    // call (a write beyond the file size limit, for one); the file keeps it.
+    if (!e && conn) sqlite3_file_control(conn, "main", SQLITE_FCNTL_LAST_ERRNO, &e);
     return e ? dos_error_of(e) : 7031;
 }
 
@@ -332,8 +335,9 @@ std::unique_ptr<Database> make_file(std::string_view file) {
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
     remove_with_journal(host);
-    auto d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    std::unique_ptr<Database> d;
     try {
+        d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         exec(*d, "PRAGMA synchronous = FULL");
         exec(*d, "BEGIN IMMEDIATE");
         exec(*d, kSchema);

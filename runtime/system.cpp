@@ -1,5 +1,6 @@
 #include "runtime/system.h"
 
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -108,6 +109,9 @@ std::vector<ScreenOverlay>& screen_overlays() { return state().overlays; }
 std::vector<ScreenOverlay>& screen_underlays() { return state().underlays; }
 
 int run_program(const std::function<void()>& entry) {
+    // A file size limit makes a write fail (1112, as a full disk does)
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string problem;
     auto term = open_terminal(problem);
     if (!term) {
