@@ -47,6 +47,13 @@ std::optional<KeyToken> next_token(bool block) {
     return backend().next_key(block);
 }
 
+// One message, one line of stderr.
+void put_error_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 void install_backend(std::unique_ptr<Backend> b) {
@@ -142,8 +149,8 @@ int run_program(const std::function<void()>& entry) {
     State& s = state();
     if (s.backend) s.backend->shutdown();
     s.backend.reset();
-    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-    for (const auto& line : take_exit_messages()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!message.empty()) put_error_line(message);
+    for (const auto& line : take_exit_messages()) put_error_line(line);
     return code;
 }
 
