@@ -182,6 +182,8 @@ bool build(std::string_view target, const std::string& name) {
     const std::string prefix = target_prefix(target);
     const std::string dat = prefix + name + ".DAT", exe = prefix + name + ".EXE";
     const std::string new_dat = prefix + name + ".DA$", new_exe = prefix + name + ".EX$";
+    // The data file goes first: a stop between the two renames never leaves
+    // a program without its data file.
     bool built = write_data_file(new_dat) && copy_program(new_exe) && reported([&] {
         rt::db::replace_database(new_dat, dat);
         step_done("data file in place");
