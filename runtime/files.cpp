@@ -312,6 +312,14 @@ void rename_file(std::string_view from, std::string_view to) {
     if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
 }
 
+void replace_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    if (!lexists(src)) raise_file_error(ENOENT, src);
+    if (is_dir(src) || is_dir(dst)) raise(kErrAccessDenied);
+    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+}
+
 void delete_file(std::string_view dos_name) {
     std::string p = host_path(dos_name);
     if (is_dir(p)) raise(kErrAccessDenied);

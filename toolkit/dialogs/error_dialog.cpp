@@ -4,6 +4,7 @@
 
 #include "runtime/keys.h"
 #include "runtime/strings.h"
+#include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/program_hooks.h"
@@ -64,6 +65,7 @@ bool answer(const Pending& dialog, const Symbol& button) {
     if (policy.recover_invalid_database && dialog.kind == kRecoverAbortDialog && button == kRecoverButton &&
         dialog.code == kDatabaseInvalid) {
         auto entry = list_box_current_item(kOpenList);
+        rt::flush_screen();  // the dialog is gone before the salvage starts
         return !entry || call_hook(hooks.recover_catalog_db, *entry);
     }
     if (policy.invalid_state_returns_to_field && dialog.kind == kOkDialog && dialog.code == kInvalidStateName) {

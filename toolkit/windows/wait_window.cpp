@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/entries.h"
 #include "toolkit/program_hooks.h"
@@ -52,7 +53,9 @@ bool open_wait_window(const Symbol& key) {
     auto length = static_cast<int>(kText.size());
     rt::write_field(0, 0, length, kText);
     rt::set_field_attribute(0, 0, length, (colours->screen + 0x80) & 0xFF);
-    return previous ? activate_window(*previous) : true;
+    bool ok = previous ? activate_window(*previous) : true;
+    rt::flush_screen();  // the step it stands for reads no key before it ends
+    return ok;
 }
 
 bool close_wait_window() {
