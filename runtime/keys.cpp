@@ -35,6 +35,7 @@ std::optional<KeyToken> named_base(std::string_view name) {
         for (std::size_t i = 1; i < name.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
             n = n * 10 + (name[i] - '0');
+            if (n > 24) return std::nullopt;  // no such key, and no overflow
         }
         if (n >= 1 && n <= 24) return phys::F(n);
     }

@@ -89,7 +89,7 @@ TEST_F(LayoutTest, TextsThatAreNotLayouts) {
                              "Nokey 0x105\n", "Up x105\n", "Up 0x10000\n", "Up 0\n", "^A ^B ^C 0x105\n",
                              "Up 0x105\nbroken line here\n",
                              // numbers too large are no key and no code
-                             "F99999999999 0x155\n", "F25 0x155\n",
+                             "F99999999999 0x155\n", "F25 0x155\n", "Shift-F4294967297 0x155\n",
                              "Up 99999999999999999999\n", "Up 0x99999999999999999\n", "0x999999999999999999 0x155\n"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_keyboard_layout(text));
