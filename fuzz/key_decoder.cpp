@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/long_digit_run.h"
-#include "runtime/keys.h"
+#include "runtime/key_decoder.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ bool known(rt::KeyToken t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0 || long_digit_run(data + 1, size - 1)) return 0;
+    if (size == 0) return 0;
     std::size_t burst = data[0];
     rt::KeyDecoder decoder;
     auto drain = [&] {

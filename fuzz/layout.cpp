@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fuzz/long_digit_run.h"
 #include "runtime/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (long_digit_run(data, size)) return 0;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto bindings = rt::parse_keyboard_layout(text);
     if (!bindings) return 0;
