@@ -35,7 +35,7 @@ rt::TaggedRecord product(int c, int i) {
 std::string product_text() {
     std::string text;
     for (int i = 0; i < kTextItems; ++i)
-        text += ">" + item_line(0, i) + " $" + std::to_string(i) + ".25\nA longer description of item " +
+        text += '>' + item_line(0, i) + " $" + std::to_string(i) + ".25\nA longer description of item " +
                 std::to_string(i) + ".\n";
     return text;
 }

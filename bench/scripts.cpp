@@ -21,7 +21,7 @@ std::string product_text(int items) {
 std::string shipping_script(int statements) {
     std::string text = "S0: $5 TO CA, OR, WA; $7 TO NEW YORK\n";
     for (int i = 1; i < statements; ++i)
-        text += "S" + std::to_string(i) + ": $4.50, 2% ON PRODUCT TO CA, NEVADA;\n  10% ON S" +
+        text += 'S' + std::to_string(i) + ": $4.50, 2% ON PRODUCT TO CA, NEVADA;\n  10% ON S" +
                 std::to_string(i - 1) + " TO NY, NEW JERSEY, TX; $1 TO DC\n";
     return text;
 }

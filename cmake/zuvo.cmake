@@ -36,7 +36,28 @@ function(zuvo_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# Copy a data file into the program folder.
+# A file the build leaves in the program folder and ships: it is listed in
+# the list of shipped files and installed into the install prefix itself.
+# PROGRAM: installed executable.
+function(zuvo_ship fname)
+  cmake_parse_arguments(ARG "PROGRAM" "" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZUVO_SHIPPED_FILES ${fname})
+  if(ARG_PROGRAM)
+    install(PROGRAMS ${ZUVO_DIST_DIR}/${fname} DESTINATION .)
+  else()
+    install(FILES ${ZUVO_DIST_DIR}/${fname} DESTINATION .)
+  endif()
+endfunction()
+
+# Writes the list of shipped files, one name a line, to ZUVO_SHIPPED_LIST.
+function(zuvo_write_shipped_list)
+  get_property(files GLOBAL PROPERTY ZUVO_SHIPPED_FILES)
+  list(SORT files)
+  list(JOIN files "\n" text)
+  file(CONFIGURE OUTPUT ${ZUVO_SHIPPED_LIST} CONTENT "${text}\n" @ONLY)
+endfunction()
+
+# Copy a data file into the program folder; it is shipped.
 function(zuvo_dist_file src)
   get_filename_component(fname ${src} NAME)
   add_custom_command(OUTPUT ${ZUVO_DIST_DIR}/${fname}
@@ -44,4 +65,5 @@ function(zuvo_dist_file src)
     DEPENDS ${src})
   string(MAKE_C_IDENTIFIER "dist_${fname}" tgt)
   add_custom_target(${tgt} ALL DEPENDS ${ZUVO_DIST_DIR}/${fname})
+  zuvo_ship(${fname})
 endfunction()

@@ -7,7 +7,7 @@
 #include "kit/screens.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {

@@ -47,9 +47,21 @@ std::vector<Entry>& settings_store() {
     return store;
 }
 
+// A colour is an attribute byte, 0 to 255.
+bool colours_in_range(const Entry& e) {
+    if (e.name != kWindowColors && e.name != kMenuColors) return true;
+    return std::all_of(e.args.begin(), e.args.end(), [](const auto& a) {
+        const long* v = std::get_if<long>(&a);
+        return v && *v >= 0 && *v <= 255;
+    });
+}
+
 void load_kit_settings() {
     std::vector<Entry> loaded;
     rt::trap([&] { loaded = rt::settings::load_settings(kSettingsFile, kit_settings_schema()); });
+    // A colour out of range is a bad line: the load ends before it, as the
+    // loader ends at any other.
+    loaded.erase(std::find_if_not(loaded.begin(), loaded.end(), colours_in_range), loaded.end());
     auto& store = settings_store();
     store.insert(store.end(), loaded.begin(), loaded.end());
 }

@@ -20,7 +20,7 @@
 #include "runtime/system.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {
@@ -55,6 +55,16 @@ bool route_key_codes(const std::vector<int>& codes, ObjectKind object) {
     return true;
 }
 
+// The start-up failure is one line on stderr, so it fits a terminal line:
+// an error's text that would not is given by its number.
+constexpr std::size_t kLineWidth = 79;
+
+std::string failure_line(const std::string& what, int code) {
+    std::string line = what + " (" + tk::error_message(code) + ").";
+    if (line.size() <= kLineWidth) return line;
+    return what + " (Error No : " + std::to_string(code) + ").";
+}
+
 // A step of the start-up: its failure names it, with the text of the
 // error it reported, if any.
 std::optional<std::string> run_step(const std::string& what, const std::function<bool()>& step) {
@@ -62,7 +72,7 @@ std::optional<std::string> run_step(const std::string& what, const std::function
     if (step()) return std::nullopt;
     std::string reason = "ZUVO could not start: " + what + " failed";
     if (reported_error_count() > before && last_reported_error())
-        reason += " (" + tk::error_message(*last_reported_error()) + ")";
+        return failure_line(reason, *last_reported_error());
     return reason + ".";
 }
 
@@ -108,7 +118,7 @@ std::optional<std::string> kit_main() {
              push_object(ObjectKind::pulldn);
              return true;
          }},
-        {"opening the help database ZUVO.HLP", open_help_database},
+        {"opening ZUVO.HLP", open_help_database},
     };
     for (auto& s : menu_tree_steps()) steps.push_back(std::move(s));
     for (const SetupStep& step : steps)
@@ -133,7 +143,7 @@ void kit_entry() {
     rt::show_cursor(false);
     std::optional<std::string> failure;
     if (auto error = rt::trap([&] { failure = kit_main(); }))
-        failure = "ZUVO could not start: " + tk::error_message(*error);
+        failure = failure_line("ZUVO could not start", *error);
     if (failure) rt::fail_startup(*failure);
     for (;;) event_pass();
 }

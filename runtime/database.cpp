@@ -150,6 +150,9 @@ void mark_invalid(Database& d) {
 
 int os_code(sqlite3* conn) {
     int e = conn ? sqlite3_system_errno(conn) : 0;
+    // The connection's errno may have been overwritten since the failing
+    // call (a write beyond the file size limit, for one); the file keeps it.
+    if (!e && conn) sqlite3_file_control(conn, "main", SQLITE_FCNTL_LAST_ERRNO, &e);
     return e ? dos_error_of(e) : 7031;
 }
 
@@ -336,8 +339,9 @@ std::unique_ptr<Database> make_file(std::string_view file) {
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
     remove_with_journal(host);
-    auto d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    std::unique_ptr<Database> d;
     try {
+        d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         exec(*d, "PRAGMA synchronous = FULL");
         exec(*d, "BEGIN IMMEDIATE");
         exec(*d, kSchema);
@@ -392,11 +396,13 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid) {
     if (rc != SQLITE_OK) {
         int code = code_of(nullptr, d->c.conn, rc);
         if (code != kErrMarkedInvalid) raise(code);
-        if ((rc & 0xFF) == SQLITE_NOTADB) raise(kErrNotOurs);
+        // A salvage takes whatever file it is given: what cannot be read is
+        // simply not copied.
+        if ((rc & 0xFF) == SQLITE_NOTADB && !accept_invalid) raise(kErrNotOurs);
         if (!accept_invalid) raise(kErrMarkedInvalid);
     } else {
         auto version = pragma_number(*d, "PRAGMA user_version", &rc);
-        if (app != kApplicationId || version != kFormatVersion) raise(kErrNotOurs);
+        if ((app != kApplicationId || version != kFormatVersion) && !accept_invalid) raise(kErrNotOurs);
     }
     if (!accept_invalid) {
         auto mark = pragma_number(*d, "SELECT value FROM meta WHERE name = 'invalid'", &rc);
@@ -467,21 +473,26 @@ void insert_row(Database& to, Raw& ins) {
 
 // Salvage: the rows of a scan are taken one by one; a scan that meets a
 // damaged page is resumed beyond it, probing further and further ahead.
+// Every resume starts past the last ref dealt with, and a ref that a scan
+// cannot get past is skipped, so the copy always moves on.
 void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) {
     Raw ins(to.c.conn, "INSERT INTO records(ref, chain, data) VALUES(?1, ?2, ?3)");
-    std::int64_t last = 0;
+    std::int64_t last = 0;                  // every ref up to here is dealt with
+    std::optional<std::int64_t> resumed_at;  // where the last probe resumed the scan
     for (;;) {
         int rc;
+        bool moved = false;
         {
             Raw scan(from.c.conn, "SELECT ref, chain, data FROM records WHERE ref > ?1 ORDER BY ref");
             rc = scan.rc();
             if (scan.ok()) {
-                rc = SQLITE_DONE;
                 scan.bind(1, last);
                 while ((rc = scan.step()) == SQLITE_ROW) {
                     std::int64_t ref = sqlite3_column_int64(scan.get(), 0);
+                    if (ref <= last) break;  // a damaged page out of order
                     std::string data = scan.blob(2);
                     last = ref;
+                    moved = true;
                     if (trap([&] { decode_term(data); })) continue;  // a record that does not decode
                     ins.bind(1, ref);
                     ins.bind(2, scan.blob(1));
@@ -492,17 +503,21 @@ void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) 
             }
         }
         if (rc == SQLITE_DONE) return;
-        std::optional<std::int64_t> resume;
-        for (std::int64_t k = 1; k < (std::int64_t{1} << 40) && !resume; k *= 2) {
+        if (!moved && resumed_at && *resumed_at == last + 1) last = *resumed_at;  // that record cannot be read
+        resumed_at.reset();
+        for (std::int64_t k = 1; k < (std::int64_t{1} << 40) && !resumed_at; k *= 2) {
             Raw probe(from.c.conn, "SELECT ref FROM records WHERE ref >= ?1 ORDER BY ref LIMIT 1");
             if (!probe.ok()) return;
             probe.bind(1, last + k);
             int prc = probe.step();
-            if (prc == SQLITE_DONE) return;
-            if (prc == SQLITE_ROW) resume = sqlite3_column_int64(probe.get(), 0);
+            if (prc == SQLITE_DONE || prc == SQLITE_INTERRUPT) return;
+            if (prc == SQLITE_ROW) {
+                std::int64_t ref = sqlite3_column_int64(probe.get(), 0);
+                if (ref > last) resumed_at = ref;
+            }
         }
-        if (!resume) return;
-        last = *resume - 1;
+        if (!resumed_at) return;
+        last = *resumed_at - 1;
     }
 }
 
@@ -539,6 +554,32 @@ void copy_trees(Database& from, Database& to, const std::set<std::int64_t>& copi
     }
 }
 
+// Bounds the work the copy does on its source to a measure of the file's
+// size, whatever the damage makes SQLite walk: once it is spent, every
+// statement on the source is interrupted and the copy keeps what it has.
+class SalvageBudget {
+public:
+    // Virtual machine steps per check, and checks per page of the file:
+    // far more than a whole copy of a sound file takes.
+    static constexpr int kStepsPerCheck = 1000;
+    static constexpr std::int64_t kChecksPerPage = 200;
+
+    explicit SalvageBudget(Database& from) : conn_(from.c.conn) {
+        struct stat st {};
+        std::int64_t bytes = ::stat(from.host_file.c_str(), &st) == 0 ? st.st_size : 0;
+        left_ = (bytes / 4096 + 16) * kChecksPerPage;
+        sqlite3_progress_handler(conn_, kStepsPerCheck, &SalvageBudget::check, this);
+    }
+    ~SalvageBudget() { sqlite3_progress_handler(conn_, 0, nullptr, nullptr); }
+    SalvageBudget(const SalvageBudget&) = delete;
+    SalvageBudget& operator=(const SalvageBudget&) = delete;
+
+private:
+    static int check(void* self) { return --static_cast<SalvageBudget*>(self)->left_ < 0 ? 1 : 0; }
+    sqlite3* conn_;
+    std::int64_t left_ = 0;
+};
+
 }  // namespace
 
 namespace detail {
@@ -572,6 +613,7 @@ void copy_database(Selector sel, std::string_view target_file) {
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && st.st_dev == from.dev && st.st_ino == from.ino) raise(kErrAccessDenied);
     auto to = make_file(target_file);
+    SalvageBudget budget(from);
     try {
         exec(*to, "BEGIN IMMEDIATE");
         std::set<std::int64_t> copied;

@@ -312,6 +312,14 @@ void rename_file(std::string_view from, std::string_view to) {
     if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
 }
 
+void replace_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    if (!lexists(src)) raise_file_error(ENOENT, src);
+    if (is_dir(src) || is_dir(dst)) raise(kErrAccessDenied);
+    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+}
+
 void delete_file(std::string_view dos_name) {
     std::string p = host_path(dos_name);
     if (is_dir(p)) raise(kErrAccessDenied);
@@ -360,7 +368,8 @@ bool matches_mask(std::string_view name, std::string_view mask) { return mask_ma
 ReplacementFile::ReplacementFile(std::string_view dos_name) : target_(host_path_for_new_file(dos_name)) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
-    std::string tmpl = join(parent_of(target_), "." + last_part(target_) + ".XXXXXX");
+    // '.' as a char: GCC 12 warns falsely (-Wrestrict) on "." + a temporary.
+    std::string tmpl = join(parent_of(target_), '.' + last_part(target_) + ".XXXXXX");
     fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd_ < 0) raise_file_error(errno, target_);
     temp_ = tmpl;

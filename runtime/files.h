@@ -50,6 +50,9 @@ bool file_exists(std::string_view dos_name);
 void copy_file(std::string_view from, std::string_view to);
 // Renames a file; raises 7005 when the new name exists already.
 void rename_file(std::string_view from, std::string_view to);
+// Puts the file `from` in the place of `to` in one step (a rename over it).
+// 7002 when `from` is missing, 7005 when either is a directory.
+void replace_file(std::string_view from, std::string_view to);
 void delete_file(std::string_view dos_name);
 // Makes one directory level; 7005 when it exists, 7003 when its parent does
 // not.

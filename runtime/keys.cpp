@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "runtime/cp437.h"
 
 namespace rt {
 namespace {
@@ -36,53 +35,11 @@ std::optional<KeyToken> named_base(std::string_view name) {
         for (std::size_t i = 1; i < name.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(name[i]))) return std::nullopt;
             n = n * 10 + (name[i] - '0');
+            if (n > 24) return std::nullopt;  // no such key, and no overflow
         }
         if (n >= 1 && n <= 24) return phys::F(n);
     }
     return std::nullopt;
-}
-
-KeyToken modifier_bits(int xterm_modifier) {
-    // xterm: 1 + (shift 1, alt 2, ctrl 4)
-    int m = xterm_modifier - 1;
-    KeyToken bits = 0;
-    if (m & 1) bits |= phys::ShiftMod;
-    if (m & 2) bits |= phys::AltMod;
-    if (m & 4) bits |= phys::CtrlMod;
-    return bits;
-}
-
-std::optional<KeyToken> tilde_key(int n) {
-    switch (n) {
-        case 1: case 7: return phys::Home;
-        case 2: return phys::Ins;
-        case 3: return phys::Del;
-        case 4: case 8: return phys::End;
-        case 5: return phys::PgUp;
-        case 6: return phys::PgDn;
-        case 11: case 12: case 13: case 14: case 15: return phys::F(n - 10);
-        case 17: case 18: case 19: case 20: case 21: return phys::F(n - 11);
-        case 23: case 24: case 25: case 26: return phys::F(n - 12);
-        case 28: case 29: return phys::F(n - 13);
-        case 31: case 32: case 33: case 34: return phys::F(n - 14);
-        default: return std::nullopt;
-    }
-}
-
-std::optional<KeyToken> letter_key(char c) {
-    switch (c) {
-        case 'A': return phys::Up;
-        case 'B': return phys::Down;
-        case 'C': return phys::Right;
-        case 'D': return phys::Left;
-        case 'H': return phys::Home;
-        case 'F': return phys::End;
-        case 'P': return phys::F(1);
-        case 'Q': return phys::F(2);
-        case 'R': return phys::F(3);
-        case 'S': return phys::F(4);
-        default: return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -150,136 +107,6 @@ std::string key_token_name(KeyToken token) {
         return prefix + "F" + std::to_string(base - phys::FKeyBase);
     return "?";
 }
-
-// ---------------------------------------------------------------- decoder
-
-void KeyDecoder::feed(std::uint8_t byte) {
-    buffer_ += static_cast<char>(byte);
-    decode(false);
-}
-
-void KeyDecoder::end_of_burst() { decode(true); }
-
-std::optional<KeyToken> KeyDecoder::take() {
-    if (ready_.empty()) return std::nullopt;
-    KeyToken t = ready_.front();
-    ready_.pop_front();
-    return t;
-}
-
-void KeyDecoder::decode(bool final_flush) {
-    while (!buffer_.empty()) {
-        auto b0 = static_cast<unsigned char>(buffer_[0]);
-        if (b0 == 0x1B) {
-            if (buffer_.size() == 1) {
-                if (!final_flush) return;
-                ready_.push_back(0x1B);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            char intro = buffer_[1];
-            if (intro != '[' && intro != 'O') {
-                // Esc followed by an ordinary key: Esc, then that key.
-                ready_.push_back(0x1B);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            // Find the final byte of the sequence.
-            std::size_t i = 2;
-            if (intro == '[' && i < buffer_.size() && buffer_[i] == '[') {
-                // Linux console F1..F5: ESC [ [ A..E
-                if (buffer_.size() < 4) {
-                    if (!final_flush) return;
-                    ready_.push_back(0x1B);
-                    buffer_.erase(0, 1);
-                    continue;
-                }
-                char c = buffer_[3];
-                if (c >= 'A' && c <= 'E') ready_.push_back(phys::F(c - 'A' + 1));
-                buffer_.erase(0, 4);
-                continue;
-            }
-            while (i < buffer_.size()) {
-                auto c = static_cast<unsigned char>(buffer_[i]);
-                if (c >= 0x40 && c <= 0x7E) break;
-                if (!((c >= '0' && c <= '9') || c == ';')) break;
-                ++i;
-            }
-            if (i >= buffer_.size()) {
-                if (!final_flush) return;
-                ready_.push_back(0x1B);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            auto fin = static_cast<unsigned char>(buffer_[i]);
-            if (!(fin >= 0x40 && fin <= 0x7E)) {
-                // Not a sequence we know: Esc, then the bytes as typed.
-                ready_.push_back(0x1B);
-                buffer_.erase(0, 1);
-                continue;
-            }
-            std::string params = buffer_.substr(2, i - 2);
-            buffer_.erase(0, i + 1);
-            std::vector<int> nums;
-            {
-                int cur = -1;
-                for (char c : params) {
-                    if (c == ';') {
-                        nums.push_back(cur < 0 ? 1 : cur);
-                        cur = -1;
-                    } else {
-                        cur = (cur < 0 ? 0 : cur * 10) + (c - '0');
-                    }
-                }
-                if (cur >= 0 || !params.empty()) nums.push_back(cur < 0 ? 1 : cur);
-            }
-            KeyToken mods = 0;
-            std::optional<KeyToken> k;
-            if (fin == '~') {
-                if (!nums.empty()) k = tilde_key(nums[0]);
-                if (nums.size() >= 2) mods = modifier_bits(nums[1]);
-            } else {
-                k = letter_key(static_cast<char>(fin));
-                if (nums.size() >= 2) mods = modifier_bits(nums[1]);
-                else if (intro == 'O' && nums.size() == 1 && nums[0] > 1) mods = modifier_bits(nums[0]);
-            }
-            if (k) ready_.push_back(*k | mods);
-            continue;
-        }
-        if (b0 == 0x7F) {
-            ready_.push_back(phys::Backspace);
-            buffer_.erase(0, 1);
-            continue;
-        }
-        if (b0 == 0x0A) {
-            // A line feed (Ctrl-J, or a line end in pasted text) is Enter.
-            ready_.push_back(0x0D);
-            buffer_.erase(0, 1);
-            continue;
-        }
-        if (b0 < 0x80) {
-            ready_.push_back(b0);
-            buffer_.erase(0, 1);
-            continue;
-        }
-        // UTF-8: wait for the whole character.
-        std::size_t len = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 1;
-        if (len == 1) {
-            buffer_.erase(0, 1);
-            continue;
-        }
-        if (buffer_.size() < len) {
-            if (!final_flush) return;
-            buffer_.clear();
-            return;
-        }
-        std::string cp = utf8_to_cp437(buffer_.substr(0, len));
-        buffer_.erase(0, len);
-        if (!cp.empty()) ready_.push_back(static_cast<unsigned char>(cp[0]));
-    }
-}
-
-// --------------------------------------------------------------- bindings
 
 KeyToken KeyBindings::normalise_second(KeyToken t) {
     if (t >= 'a' && t <= 'z') return t - 'a' + 1;

@@ -1,5 +1,6 @@
 #include "runtime/system.h"
 
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -44,6 +45,13 @@ std::optional<KeyToken> next_token(bool block) {
         return t;
     }
     return backend().next_key(block);
+}
+
+// One message, one line of stderr.
+void put_error_line(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -117,6 +125,9 @@ std::vector<ScreenOverlay>& screen_overlays() { return state().overlays; }
 std::vector<ScreenOverlay>& screen_underlays() { return state().underlays; }
 
 int run_program(const std::function<void()>& entry) {
+    // A file size limit makes a write fail (1112, as a full disk does)
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string problem;
     auto term = open_terminal(problem);
     if (!term) {
@@ -147,8 +158,8 @@ int run_program(const std::function<void()>& entry) {
     State& s = state();
     if (s.backend) s.backend->shutdown();
     s.backend.reset();
-    if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-    for (const auto& line : take_exit_messages()) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!message.empty()) put_error_line(message);
+    for (const auto& line : take_exit_messages()) put_error_line(line);
     return code;
 }
 

@@ -21,6 +21,15 @@ const T* first_entry(const std::vector<T>& entries, const Symbol& name) {
     return it == entries.end() ? nullptr : &*it;
 }
 
+// Removes the first entry of the name; false when there is none.
+template <class T>
+bool remove_first_entry(std::vector<T>& entries, const Symbol& name) {
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const T& e) { return e.name == name; });
+    if (it == entries.end()) return false;
+    entries.erase(it);
+    return true;
+}
+
 template <class T>
 void remove_entries(std::vector<T>& entries, const Symbol& name) {
     std::erase_if(entries, [&](const T& e) { return e.name == name; });

@@ -9,7 +9,7 @@
 #include "toolkit/menus/short_menu.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk {
 

@@ -1,5 +1,6 @@
 #include "catalog_store/builder/catalog_builder.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -34,6 +35,15 @@ inline const tk::Symbol kWaitKey = "product";
 struct Stop {
     std::optional<int> code;
 };
+
+std::function<void(std::string_view)>& step_hook() {
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+void step_done(std::string_view step) {
+    if (step_hook()) step_hook()(step);
+}
 
 // The content of the data file, written in one transaction.
 class DataFileWriter {
@@ -85,6 +95,7 @@ private:
             if (category.empty() || reserved_category(category) || !chains.count(category)) continue;
             if (!copied.insert(category).second) continue;
             if (auto stop = copy_category(category)) return stop;
+            step_done("category copied");
         }
         return std::nullopt;
     }
@@ -101,16 +112,13 @@ private:
     }
 };
 
-// Writes <prefix><name>.DAT; true when it is complete.
+// Writes the data file, under its temporary name; true when it is complete.
 bool write_data_file(const std::string& file) {
-    if (!reported([&] {
-            if (rt::file_exists(file)) rt::db::delete_database(file);
-        }))
-        return false;
     if (!create_catalog_data_file(file)) {
         close_catalog_data_file();
         return false;
     }
+    step_done("data file made");
     std::optional<Stop> stop;
     auto code = rt::trap([&] {
         // The catalog is read in one transaction too, so that it holds still
@@ -119,8 +127,7 @@ bool write_data_file(const std::string& file) {
         {
             rt::db::Transaction t(detail::kData);
             stop = DataFileWriter().write();
-            // A stopped build keeps what it wrote before the stop.
-            if (!stop || stop->code) t.commit();
+            if (!stop) t.commit();
         }
         source.commit();
     });
@@ -131,23 +138,25 @@ bool write_data_file(const std::string& file) {
         if (stop->code) report(*stop->code);
         return false;
     }
+    if (closed) step_done("data file written");
     return closed;
 }
 
-// Copies the catalog program; a partly copied one does not stay.
+// Copies the catalog program, under its temporary name.
 bool copy_program(const std::string& file) {
-    if (!reported([&] {
-            if (rt::file_exists(file)) rt::delete_file(file);
-        }))
-        return false;
-    if (auto code = rt::trap([&] { rt::copy_file(kProgramFile, file); })) {
-        rt::trap([&] {
-            if (rt::file_exists(file)) rt::delete_file(file);
-        });
-        report(*code);
-        return false;
-    }
+    if (!reported([&] { rt::copy_file(kProgramFile, file); })) return false;
+    step_done("program copied");
     return true;
+}
+
+// The temporary files of a build are gone again, whatever is left of them.
+void remove_temporary(const std::string& dat, const std::string& exe) {
+    rt::trap([&] {
+        if (rt::file_exists(dat)) rt::db::delete_database(dat);
+    });
+    rt::trap([&] {
+        if (rt::file_exists(exe)) rt::delete_file(exe);
+    });
 }
 
 // The prefix of the Master box's drive items.
@@ -167,8 +176,21 @@ bool build(std::string_view target, const std::string& name) {
         // already or cannot be made, which the file steps then tell.
         rt::trap([&] { rt::make_directory(target); });
     }
+    // Both files are written under temporary names beside their own and put
+    // in their places only once both are complete: a build that fails or is
+    // stopped leaves the files of the last build as they were.
     const std::string prefix = target_prefix(target);
-    return write_data_file(prefix + name + ".DAT") && copy_program(prefix + name + ".EXE");
+    const std::string dat = prefix + name + ".DAT", exe = prefix + name + ".EXE";
+    const std::string new_dat = prefix + name + ".DA$", new_exe = prefix + name + ".EX$";
+    // The data file goes first: a stop between the two renames never leaves
+    // a program without its data file.
+    bool built = write_data_file(new_dat) && copy_program(new_exe) && reported([&] {
+        rt::db::replace_database(new_dat, dat);
+        step_done("data file in place");
+        rt::replace_file(new_exe, exe);
+    });
+    if (!built) remove_temporary(new_dat, new_exe);
+    return built;
 }
 
 }  // namespace
@@ -177,6 +199,8 @@ std::string target_prefix(std::string_view target) {
     if (auto prefix = drive_prefix(target)) return *prefix;
     return std::string(target) + "\\";
 }
+
+void set_build_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }
 
 bool make_catalog(std::string_view target) {
     auto name = active_catalog_name();

@@ -83,7 +83,9 @@ void set_file_location(const tk::Symbol& place);
 // first). 3021 when the file exists.
 bool create_catalog_db(std::string_view name);
 // Makes an existing catalog file the open catalog (1317 for a file marked
-// invalid). A file that fails to open half way is closed again.
+// invalid). A file that fails to open half way is closed again. This call,
+// delete, copy and recover refuse a bad name as catalog_name_error does,
+// before they touch anything.
 bool open_catalog_db(std::string_view name);
 // Closes the open catalog, if any.
 void close_catalog_db();
@@ -95,8 +97,16 @@ bool delete_catalog_db(std::string_view name);
 bool copy_catalog_db(std::string_view source, std::string_view target);
 // The catalog names of the current directory, each followed by a newline.
 std::string list_catalog_files();
-// Rebuilds a catalog file marked invalid from what can still be read; the
-// clean copy replaces the file only once it is complete.
+// Rebuilds a catalog file marked invalid from what can still be read, in
+// time bounded by the file's size, whatever the damage; the clean copy
+// replaces the file only once it is complete, and always opens (an empty
+// catalog with its index "SYSTEM" when nothing could be read). What it
+// keeps: every record that reads and decodes, under its old reference;
+// one section record per section name (the one the old index named, else
+// the last stored); in each category the records that read as products,
+// numbered 0..n-1 in the order of their old numbers, then those whose
+// number was lost in stored order; both indexes of each category and the
+// index "SYSTEM" are made anew from these records.
 bool recover_catalog_db(std::string_view name);
 std::optional<std::string> active_catalog_name();
 // The chain names of the open catalog, each followed by a newline, after

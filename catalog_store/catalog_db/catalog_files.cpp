@@ -85,6 +85,7 @@ bool create_catalog_db(std::string_view name) {
 }
 
 bool open_catalog_db(std::string_view name) {
+    if (refuse_name(name)) return false;
     close_quietly();
     if (!in_file_location()) return false;
     if (!reported([&] { rt::db::open_database(kCatalog, catalog_file(name)); })) return false;
@@ -103,13 +104,14 @@ void close_catalog_db() {
 }
 
 bool delete_catalog_db(std::string_view name) {
+    if (refuse_name(name)) return false;
     const Manager& m = manager();
     if (m.active && same_name(*m.active, name)) close_catalog_db();
     return reported([&] { rt::db::delete_database(catalog_file(name)); });
 }
 
 bool copy_catalog_db(std::string_view source, std::string_view target) {
-    if (refuse_name(target)) return false;
+    if (refuse_name(source) || refuse_name(target)) return false;
     const Manager& m = manager();
     if (same_name(source, target) || (m.active && same_name(*m.active, target))) {
         report(kErrCopyOntoItself);
@@ -130,12 +132,20 @@ std::string list_catalog_files() {
 }
 
 bool recover_catalog_db(std::string_view name) {
+    if (refuse_name(name)) return false;
     const std::string file = catalog_file(name);
     if (!reported([&] { rt::db::open_invalid_database(kCatalog, file); })) return false;
     bool copied = reported([&] { rt::db::copy_database(kCatalog, kScratchFile); });
     rt::db::close_database(kCatalog);
     if (!copied) return false;
-    if (!reported([&] { rt::db::replace_database(kScratchFile, file); })) {
+    // The copy is made a catalog that opens before it takes the file's place.
+    bool repaired = reported([] {
+        rt::db::open_database(kCatalog, kScratchFile);
+        repair_salvaged_catalog();
+        rt::db::close_database(kCatalog);
+    });
+    if (!repaired || !reported([&] { rt::db::replace_database(kScratchFile, file); })) {
+        rt::db::close_database(kCatalog);
         rt::trap([] { rt::db::delete_database(kScratchFile); });
         return false;
     }

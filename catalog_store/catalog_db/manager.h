@@ -10,6 +10,7 @@
 
 #include "runtime/database.h"
 #include "runtime/error.h"
+#include "runtime/terms.h"
 #include "toolkit/symbol.h"
 
 namespace cs::detail {
@@ -99,6 +100,25 @@ CategoryEntry* category_entry(std::string_view category);
 
 // The decimal text of a record number, the key of the "-cnt" index.
 std::string number_key(int number);
+
+// The item line of a product record, its first field fs(line, ...);
+// nothing for a record without one.
+const std::string* line_of(const rt::TaggedRecord& record);
+// The key of the "-idx" index: the line in upper case.
+std::string line_key(const rt::TaggedRecord& record);
+
+struct Numbered {
+    int number;
+    rt::db::RecordRef ref;
+};
+// Every (number, record) of a category's number index, in number order.
+std::vector<Numbered> numbered_records(rt::db::IndexHandle cnt);
+
+// Makes the catalog open under kCatalog, a salvaged copy, whole again: the
+// section index and both indexes of each category are made anew from the
+// records that read, which are numbered 0..n-1 in their old order; records
+// of the wrong kind go. Raises on an error of the file.
+void repair_salvaged_catalog();
 
 // The catalog file of a catalog name.
 std::string catalog_file(std::string_view name);

@@ -10,24 +10,15 @@ namespace cs {
 
 using namespace detail;
 
-namespace {
-
-// The item line of a product record: its first field, fs(line, ...).
-const std::string* line_of(const rt::TaggedRecord& record) {
+const std::string* detail::line_of(const rt::TaggedRecord& record) {
     if (record.fields.empty()) return nullptr;
     const auto* line = std::get_if<rt::FieldText>(&record.fields.front());
     return line && line->name == "line" ? &line->value : nullptr;
 }
 
-std::string line_key(const rt::TaggedRecord& record) { return rt::to_upper(*line_of(record)); }
+std::string detail::line_key(const rt::TaggedRecord& record) { return rt::to_upper(*line_of(record)); }
 
-struct Numbered {
-    int number;
-    rt::db::RecordRef ref;
-};
-
-// Every (number, record) of a category's number index, in number order.
-std::vector<Numbered> numbered_records(rt::db::IndexHandle cnt) {
+std::vector<Numbered> detail::numbered_records(rt::db::IndexHandle cnt) {
     std::vector<Numbered> all;
     for (auto e = rt::db::first_key(cnt); e; e = rt::db::next_key(cnt)) {
         auto n = rt::text_to_integer(e->key);
@@ -36,8 +27,6 @@ std::vector<Numbered> numbered_records(rt::db::IndexHandle cnt) {
     std::sort(all.begin(), all.end(), [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
     return all;
 }
-
-}  // namespace
 
 std::optional<int> last_record_number(std::string_view category) {
     if (const CategoryEntry* e = category_entry(category)) return e->last;

@@ -3,6 +3,7 @@
 // a build stops.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,6 +17,14 @@ namespace {
 
 using namespace rt::db;
 namespace fs = std::filesystem;
+
+// The names of the files in a directory, sorted.
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 const std::string kProgram = std::string(ZUVO_DIST_DIR) + "/ZUVO.PRG";
 const std::string kTax = "SALES TAX: 5% ON PRODUCT IN CA;\n 6% ON PRODUCT IN NEW YORK\n";
@@ -165,38 +174,36 @@ TEST_F(Builder, DrivesAndDirectoriesGiveThePrefix) {
     EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(Builder, EveryWayABuildStopsIsReportedAndTheDataFileIsClosed) {
+TEST_F(Builder, EveryWayABuildStopsIsReportedAndLeavesNoFileOfIt) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
         std::string target;
         std::vector<int> reported;
-        std::vector<std::string> sections;  // of the data file left, when one is
-        bool program = false;               // <name>.EXE afterwards
+        bool program = false;  // <name>.EXE afterwards: the one there before
     };
     auto section = [](const char* key, const char* text) {
         return [=] { ASSERT_TRUE(set_catalog_setting(key, text)); };
     };
-    const std::vector<std::string> all = {"Title", "News", "Letter Head", "Payment"};
     const std::vector<Case> cases = {
-        {"no Title", section("Title", " \n\t"), "OUT", {3024}, {}},
+        {"no Title", section("Title", " \n\t"), "OUT", {3024}},
         {"no News",
          [&] {
              ASSERT_TRUE(delete_catalog_db("SHOP"));
              ASSERT_TRUE(create_catalog_db("SHOP"));
              ASSERT_TRUE(set_catalog_setting("Title", "T"));
          },
-         "OUT", {3025}, {"Title"}},
-        {"blank Letter Head", section("Letter Head", "\n\n"), "OUT", {3026}, {"Title", "News"}},
-        {"no Payment", section("Payment", ""), "OUT", {3027}, {"Title", "News", "Letter Head"}},
-        {"Tax that does not compile", section("Tax", "SALES TAX 5%"), "OUT", {3028}, all},
-        {"Shipping that does not compile", section("Shipping", "AIR: $5 TO XX"), "OUT", {3029}, all},
+         "OUT", {3025}},
+        {"blank Letter Head", section("Letter Head", "\n\n"), "OUT", {3026}},
+        {"no Payment", section("Payment", ""), "OUT", {3027}},
+        {"Tax that does not compile", section("Tax", "SALES TAX 5%"), "OUT", {3028}},
+        {"Shipping that does not compile", section("Shipping", "AIR: $5 TO XX"), "OUT", {3029}},
         {"no catalog program",
          [&] {
              fs::remove(path("ZUVO.PRG"));
              zuvo_test::write_file(path("OUT/SHOP.EXE"), "old program");
          },
-         "OUT", {rt::kErrFileNotFound}, all},
+         "OUT", {rt::kErrFileNotFound}, true},
         {"a record number without a record",
          [&] {
              ASSERT_TRUE(set_catalog_setting("Categories", "Books\n"));
@@ -204,11 +211,11 @@ TEST_F(Builder, EveryWayABuildStopsIsReportedAndTheDataFileIsClosed) {
              IndexHandle cnt = open_index(Selector::system, "Books-cnt");
              ASSERT_TRUE(delete_key(cnt, "1", *find_key(cnt, "1")));
          },
-         "OUT", {kErrMissingProduct}, all},
-        {"an unmapped drive", [] {}, "drive A:", {rt::kErrDriveNotReady}, {}},
-        {"a directory whose parent is missing", [] {}, "NEW\\OUT", {rt::kErrPathNotFound}, {}},
-        {"an empty directory name", [] {}, "", {rt::kErrPathNotFound}, {}},
-        {"a blank directory name", [] {}, "   ", {rt::kErrPathNotFound}, {}},
+         "OUT", {kErrMissingProduct}},
+        {"an unmapped drive", [] {}, "drive A:", {rt::kErrDriveNotReady}},
+        {"a directory whose parent is missing", [] {}, "NEW\\OUT", {rt::kErrPathNotFound}},
+        {"an empty directory name", [] {}, "", {rt::kErrPathNotFound}},
+        {"a blank directory name", [] {}, "   ", {rt::kErrPathNotFound}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,17 +235,11 @@ TEST_F(Builder, EveryWayABuildStopsIsReportedAndTheDataFileIsClosed) {
         EXPECT_EQ(reported(), c.reported);
         EXPECT_FALSE(database_open(Selector::master));
         EXPECT_EQ(fs::exists(path("OUT/SHOP.EXE")), c.program);
-        if (c.target == "OUT" && fs::exists(path("OUT/SHOP.DAT"))) {
-            std::vector<std::string> keys;
-            for (const auto& s : read_data_file(path("OUT/SHOP.DAT")).sections) keys.push_back(s.key);
-            EXPECT_EQ(keys, c.sections);
-        } else {
-            EXPECT_TRUE(c.sections.empty());
-        }
+        EXPECT_EQ(files_in(path("OUT")), c.program ? std::vector<std::string>{"SHOP.EXE"} : std::vector<std::string>{});
     }
 }
 
-TEST_F(Builder, TheShippingErrorLeavesTheTaxScriptAndNoCategories) {
+TEST_F(Builder, TheShippingErrorIsReportedOnceAndLeavesNoDataFile) {
     ASSERT_TRUE(create_catalog_db("SHOP"));
     required_sections();
     ASSERT_TRUE(set_catalog_setting("Tax", kTax));
@@ -248,7 +249,7 @@ TEST_F(Builder, TheShippingErrorLeavesTheTaxScriptAndNoCategories) {
     EXPECT_FALSE(make_catalog("OUT"));
     EXPECT_EQ(reported(), std::vector<int>{3029});
     EXPECT_FALSE(script_error_result());  // the build leaves no error for the editor
-    EXPECT_EQ(read_data_file(path("OUT/SHOP.DAT")).chains, (std::vector<std::string>{"SYSTEM", "Tax"}));
+    EXPECT_EQ(files_in(path("OUT")), std::vector<std::string>{});
 }
 
 TEST_F(Builder, WithoutAnOpenCatalogNothingHappens) {
@@ -293,10 +294,65 @@ TEST_F(Builder, AFailingWriteStopsTheBuildWithOneReportAndNoProgram) {
     // The data file cannot be written.
     EXPECT_EQ(build_under_limit(*this, dir.str(), 16 * 1024), 1);
     EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));
-    // The data file is written, the program copy breaks off: it does not stay.
+    // The data file is written, the program copy breaks off: neither stays.
+    // The program is made larger than the limit, whatever size the build gave it.
+    const std::uintmax_t program_size = 2 * 1024 * 1024;
+    if (fs::file_size(path("ZUVO.PRG")) < program_size) fs::resize_file(path("ZUVO.PRG"), program_size);
     EXPECT_EQ(build_under_limit(*this, dir.str(), 1024 * 1024), 1);
-    EXPECT_TRUE(fs::exists(path("OUT/SHOP.DAT")));
-    EXPECT_FALSE(fs::exists(path("OUT/SHOP.EXE")));
+    EXPECT_EQ(files_in(path("OUT")), std::vector<std::string>{});
+}
+
+TEST_F(Builder, AFailedOrKilledBuildLeavesTheLastBuildAsItWas) {
+    ASSERT_TRUE(create_catalog_db("SHOP"));
+    required_sections();
+    ASSERT_TRUE(set_catalog_setting("Categories", "Books\nToys\n"));
+    ASSERT_TRUE(insert_product_records("Books", std::vector<rt::TaggedRecord>(40, product("Book"))));
+    ASSERT_TRUE(insert_product_records("Toys", std::vector<rt::TaggedRecord>(40, product("Toy"))));
+    fs::create_directory(path("EMPTY"));
+    ASSERT_TRUE(make_catalog("OUT"));
+    const std::string dat = zuvo_test::read_file(path("OUT/SHOP.DAT"));
+    const std::string exe = zuvo_test::read_file(path("OUT/SHOP.EXE"));
+    ASSERT_TRUE(set_catalog_setting("Title", "A new title\n"));
+    close_catalog_db();
+
+    // The previous pair, byte for byte, or nothing where there was none.
+    auto expect_untouched = [&](const std::string& what) {
+        EXPECT_EQ(files_in(path("OUT")), (std::vector<std::string>{"SHOP.DAT", "SHOP.EXE"})) << what;
+        EXPECT_TRUE(zuvo_test::read_file(path("OUT/SHOP.DAT")) == dat) << what;
+        EXPECT_TRUE(zuvo_test::read_file(path("OUT/SHOP.EXE")) == exe) << what;
+    };
+    for (const char* step : {"data file made", "category copied", "data file written", "program copied"}) {
+        for (const char* target : {"OUT", "EMPTY"}) {
+            int code = in_child([&] {
+                set_build_step_hook([&](std::string_view done) {
+                    if (done == step) _exit(42);  // as a kill would end it there
+                });
+                if (!open_catalog_db("SHOP")) return 1;
+                make_catalog(target);
+                return 0;
+            });
+            ASSERT_EQ(code, 42) << step;
+            // A killed build leaves its temporary files, and nothing else.
+            for (const auto& name : files_in(path(target)))
+                if (name.find('$') != std::string::npos) fs::remove(path(target) + "/" + name);
+        }
+        expect_untouched(step);
+        EXPECT_EQ(files_in(path("EMPTY")), std::vector<std::string>{}) << step;
+    }
+
+    // A build stopped by a script error reports it and leaves the pair too.
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    ASSERT_TRUE(set_catalog_setting("Tax", "SALES TAX 5%"));
+    EXPECT_FALSE(make_catalog("OUT"));
+    EXPECT_EQ(reported(), std::vector<int>{3028});
+    expect_untouched("a Tax script error");
+
+    // The next build that goes through puts the new pair in place.
+    ASSERT_TRUE(set_catalog_setting("Tax", kTax));
+    ASSERT_TRUE(make_catalog("OUT"));
+    EXPECT_EQ(files_in(path("OUT")), (std::vector<std::string>{"SHOP.DAT", "SHOP.EXE"}));
+    EXPECT_EQ(read_data_file(path("OUT/SHOP.DAT")).sections.front().text, "A new title\n");
+    EXPECT_TRUE(reported().empty());
 }
 
 }  // namespace

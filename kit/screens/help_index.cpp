@@ -11,7 +11,7 @@
 #include "runtime/windows.h"
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {

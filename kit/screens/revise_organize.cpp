@@ -17,7 +17,7 @@
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/text/tokens.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {

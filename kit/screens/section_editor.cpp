@@ -18,7 +18,7 @@
 #include "toolkit/entries.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit {
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/keys.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "runtime/files.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/menus/pulldown.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace kit::test {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(Settings, QuitWritesColoursAndEveryBoxState) {
 }
 
 TEST_F(Settings, RoundTripGivesTheSameEntries) {
-    add_start_window_colors(0x1E, -3);
+    add_start_window_colors(0x1E, 255);
     add_start_menu_colors({7, 7, 15, 112});
     add_start_menu_state({"Catalog", "Revise\\Organize"});
     add_start_menu_state({"Odd \"box\"", "line\nbreak"});
@@ -94,6 +94,23 @@ TEST_F(Settings, ADamagedLineKeepsWhatCameBefore) {
     EXPECT_EQ(menu.bar, 4);
     EXPECT_EQ(take_start_window_colors().screen, 30);
     EXPECT_TRUE(settings_store().empty());
+}
+
+TEST_F(Settings, AColourOutOfRangeIsABadLine) {
+    for (const std::string bad : {"start_menu_colors(1,2,3,256)", "start_menu_colors(1,2,-1,4)",
+                                  "start_menu_colors(99999999999,2,3,4)", "start_menu_colors(4294967297,2,3,4)"}) {
+        zuvo_test::write_file(dir.path() / "ZUVO.CFG", "start_window_colors(30,255)\r\n" + bad +
+                                                           "\r\nstart_menu_state(\"File\",\"cLose\")\r\n");
+        reset_settings_store();
+        load_kit_settings();
+        EXPECT_EQ(settings_store().size(), 1u) << bad;
+        auto menu = take_start_menu_colors();
+        EXPECT_EQ((std::vector<int>{menu.screen, menu.frame, menu.highlight, menu.bar}),
+                  (std::vector<int>{7, 7, 15, 112}))
+            << bad;
+        auto window = take_start_window_colors();
+        EXPECT_EQ((std::vector<int>{window.screen, window.frame}), (std::vector<int>{30, 255})) << bad;
+    }
 }
 
 TEST_F(Settings, EveryColourEntryIsTakenSoNoStaleOneComesBack) {

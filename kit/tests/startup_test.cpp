@@ -8,6 +8,7 @@
 #include "kit/quit.h"
 #include "kit/startup.h"
 #include "kit/tests/kit_fixture.h"
+#include "runtime/database.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/windows.h"
@@ -59,9 +60,19 @@ TEST_F(Startup, AFailingStepNamesItself) {
     EXPECT_EQ(kit_main(), "ZUVO could not start: the help index failed.");
 }
 
-TEST_F(Startup, WithoutTheHelpDatabaseTheStartFailsWithTheError) {
+TEST_F(Startup, WithoutTheHelpDatabaseTheStartFailsWithTheErrorOnOneLine) {
     fs::remove(program.path() / "ZUVO.HLP");
-    EXPECT_EQ(kit_main(), "ZUVO could not start: opening the help database ZUVO.HLP failed (Error No : 7002).");
+    EXPECT_EQ(kit_main(), "ZUVO could not start: opening ZUVO.HLP failed (Error No : 7002).");
+
+    // A help database without its index: the error's text would pass the
+    // width of a terminal line, so its number stands for it.
+    rt::db::create_database(rt::db::Selector::hyperhelp, (program.path() / "ZUVO.HLP").string());
+    rt::db::close_database(rt::db::Selector::hyperhelp);
+    KitTest::SetUp();  // a fresh kit for the second start
+    auto failure = kit_main();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "ZUVO could not start: opening ZUVO.HLP failed (Error No : 1321).");
+    EXPECT_LE(failure->size(), 79u);
 }
 
 }  // namespace

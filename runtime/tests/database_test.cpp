@@ -537,4 +537,20 @@ TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
     EXPECT_EQ(records_in(kSel, "Books"), 10);
 }
 
+TEST_F(Database, ACreateBeyondTheFileSizeLimitGives1112AndLeavesNoFile) {
+    for (long limit : {0L, 4096L, 8192L}) {
+        int code = in_child([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
+            setrlimit(RLIMIT_FSIZE, &lim);
+            create_database(kSel, file);
+            return 0;
+        });
+        EXPECT_EQ(code, 100 + kErrDiskFull % 100) << limit;
+        EXPECT_FALSE(std::filesystem::exists(file)) << limit;
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal")) << limit;
+    }
+}
+
 }  // namespace

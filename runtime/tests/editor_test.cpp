@@ -61,7 +61,7 @@ struct EditCase {
 TEST_F(EditorTest, KeysGiveTextAndCursor) {
     using namespace key;
     std::string thirty;
-    for (int i = 0; i < 30; ++i) thirty += "L" + std::to_string(10 + i) + "\n";
+    for (int i = 0; i < 30; ++i) thirty += 'L' + std::to_string(10 + i) + "\n";
     const std::vector<EditCase> cases = {
         {"typing into an empty text", "", 0, chars("abc"), "abc", 3},
         {"typing in the middle", "ac", 1, chars("b"), "abc", 2},

@@ -2,6 +2,7 @@
 
 #include "runtime/cp437.h"
 #include "runtime/headless.h"
+#include "runtime/key_decoder.h"
 #include "runtime/keys.h"
 #include "runtime/system.h"
 
@@ -39,6 +40,10 @@ TEST(KeyDecoder, TerminalSequences) {
         {"a\r\x08\x0b", {'a', 0x0D, 0x08, 0x0B}},
         {"x\ny", {'x', 0x0D, 'y'}},  // pasted line ends are Enter
         {"\xc3\xa9\xe2\x94\x80\xe2\x82\xac", {0x82, 0xC4}},  // the euro sign has no CP437 byte
+        // A number too large for any key: the sequence is no key.
+        {"\x1b[99999999999999~a", {'a'}},
+        {"\x1b[1;99999999999999A\x1b[2147483647~\x1b[2147483648~", {}},
+        {"\x1b[3;2147483647~", {phys::Del | phys::AltMod | phys::CtrlMod}},  // the largest number still is one
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << key_token_name(c.keys.empty() ? 0 : c.keys[0]);
 }

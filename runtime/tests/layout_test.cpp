@@ -87,7 +87,10 @@ TEST_F(LayoutTest, FormatAcceptsBothWaysOfWritingPairs) {
 TEST_F(LayoutTest, TextsThatAreNotLayouts) {
     for (const char* text : {"", "# nothing but a comment\n", "start_window_colors(7,7)\r\n", "Up\n", "Up 0x105 0x106\n",
                              "Nokey 0x105\n", "Up x105\n", "Up 0x10000\n", "Up 0\n", "^A ^B ^C 0x105\n",
-                             "Up 0x105\nbroken line here\n"}) {
+                             "Up 0x105\nbroken line here\n",
+                             // numbers too large are no key and no code
+                             "F99999999999 0x155\n", "F25 0x155\n", "Shift-F4294967297 0x155\n",
+                             "Up 99999999999999999999\n", "Up 0x99999999999999999\n", "0x999999999999999999 0x155\n"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parse_keyboard_layout(text));
     }

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Output, PrinterCommandRunsWithoutAShell) {
     // The ";" and "$HOME" reach the script as they stand.
-    std::string cmd = "|" + dir.str() + "/printer.sh " + dir.str() + "/out;$HOME";
+    std::string cmd = '|' + dir.str() + "/printer.sh " + dir.str() + "/out;$HOME";
     setenv("ZUVO_PRINTER", cmd.c_str(), 1);
     print(kInvoice);
     EXPECT_EQ(read_file(dir.path() / "out;$HOME"), kOnPaper);

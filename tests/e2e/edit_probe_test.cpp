@@ -12,7 +12,7 @@ namespace {
 
 std::string probe(const TempDir& dir, const std::string& layout = "") {
     std::string cmd = zuvo_test::shell_quote(ZUVO_EDIT_PROBE) + " " + zuvo_test::shell_quote(dir.str() + "/out.txt");
-    if (!layout.empty()) cmd += " " + zuvo_test::shell_quote(layout);
+    if (!layout.empty()) cmd += ' ' + zuvo_test::shell_quote(layout);
     return cmd + " 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt");
 }
 

@@ -20,7 +20,7 @@ protected:
                 if (k == "Escape") escape("│Title");
                 else t().keys({k});
             }
-            ASSERT_TRUE(t().wait_for("Line 1  Col 1")) << t().screen_text();
+            if (!t().wait_for("Line 1  Col 1")) zuvo_test::fail_step("no section editor\n" + t().screen_text());
             t().type(text);
             escape("Line 1");
         }

@@ -56,7 +56,7 @@ std::string item(int n) {
 
 TEST_F(KitScreensRevise, PagesThroughTheRecords) {
     std::vector<std::string> items;
-    for (int n = 0; n < 45; ++n) items.push_back(">" + item(n) + " $1");
+    for (int n = 0; n < 45; ++n) items.push_back('>' + item(n) + " $1");
     catalog_with(items);
     open_revise();
     EXPECT_EQ(row_line(0).rfind(item(0), 0), 0u);

@@ -62,7 +62,7 @@ protected:
         step({"p"}, "Product Entry");
         for (int i = 0; i < n; ++i) t().keys({"Down"});
         step({"Enter"}, "F10:Accept");
-        ASSERT_TRUE(t().wait_for("│ " + category)) << t().screen_text();
+        if (!t().wait_for("│ " + category)) zuvo_test::fail_step("no editor for " + category + "\n" + t().screen_text());
     }
 
     // A catalog SHOP with the category Tools holding the items, the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@
 #include "tests/support/tmux.h"
 
 namespace zuvo_test {
+
+// Thrown by a step that failed: the test ends there rather than waiting out
+// the timeout of every step after it. gtest reports it after the step's own
+// failure.
+struct StepFailed : std::runtime_error {
+    StepFailed() : std::runtime_error("the test ends at its first failed step, reported above") {}
+};
+
+// Records the failure and ends the test.
+[[noreturn]] inline void fail_step(const std::string& message) {
+    [&] { FAIL() << message; }();
+    throw StepFailed();
+}
 
 inline const std::string kReady = "Active File :";
 inline const std::string kHighlight = "\x1b[30m\x1b[47m";  // the menu bar attribute 0x70
@@ -31,24 +45,30 @@ protected:
         session.reset();
         session = std::make_unique<TmuxSession>(
             "./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str(), env);
-        ASSERT_TRUE(session->wait_for(kReady)) << session->screen_text();
+        if (!session->wait_for(kReady)) fail_step("the kit did not start\n" + session->screen_text());
     }
+
+    // Each step below ends the test when it fails.
 
     // Sends keys and waits until the screen shows the text.
     void step(const std::vector<std::string>& keys, const std::string& shows) {
         t().keys(keys);
-        ASSERT_TRUE(t().wait_for(shows)) << "after " << keys.back() << "\n" << t().screen_text();
+        if (!t().wait_for(shows))
+            fail_step("after " + keys.back() + " the screen does not show \"" + shows + "\"\n" + t().screen_text());
     }
     // Esc on its own, so that it is not taken for the start of a key.
     void escape(const std::string& gone) {
         t().keys({"Escape"});
-        ASSERT_TRUE(t().wait_gone(gone)) << t().screen_text();
+        if (!t().wait_gone(gone)) fail_step("after Escape the screen still shows \"" + gone + "\"\n" + t().screen_text());
     }
 
     void quit() {
         t().keys({"q"});
         t().keys({"Enter"});
-        ASSERT_EQ(t().wait_exit(), 0) << t().screen_text();
+        auto code = t().wait_exit();
+        if (code != 0)
+            fail_step((code ? "the kit ended with " + std::to_string(*code) : std::string("the kit did not end")) +
+                      "\n" + t().screen_text());
     }
 
     // A catalog file in the kit's folder, with its Categories text.
@@ -59,7 +79,7 @@ protected:
         bool made = cs::create_catalog_db(name) && cs::set_catalog_setting("Categories", categories);
         cs::close_catalog_db();
         std::filesystem::current_path(here);
-        ASSERT_TRUE(made);
+        if (!made) fail_step("the catalog " + name + " could not be made");
     }
 
     std::string line(int row) { return t().screen().at(static_cast<std::size_t>(row)); }

@@ -242,7 +242,7 @@ TEST_F(Kit, WithoutTheHelpDatabaseTheStartFails) {
     std::filesystem::remove(dir.path() / "ZUVO.HLP");
     TmuxSession s("./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str());
     EXPECT_EQ(s.wait_exit(), 1);
-    EXPECT_EQ(file("err.txt"), "ZUVO could not start: opening the help database ZUVO.HLP failed (Error No : 7002).\n");
+    EXPECT_EQ(file("err.txt"), "ZUVO could not start: opening ZUVO.HLP failed (Error No : 7002).\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zuvo_test {
 
@@ -14,12 +15,17 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    // Copies every file of a directory into this one.
+    // Copies every file of a directory into this one; from the build's
+    // program folder only the files the build ships, never what a user of
+    // the kit left there.
     void copy_from(const std::filesystem::path& dir);
 
 private:
     std::filesystem::path path_;
 };
+
+// The names of the files the build ships in its program folder.
+std::vector<std::string> shipped_files();
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -120,22 +121,25 @@ std::pair<int, int> TmuxSession::cursor() {
 
 bool TmuxSession::cursor_visible() { return tmux("display -p -t main '#{cursor_flag}'").rfind("1", 0) == 0; }
 
-bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+bool TmuxSession::wait_screen(const std::string& text, bool shown, std::chrono::milliseconds timeout) {
     auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (screen_text().find(text) != std::string::npos) return true;
+        // Once the program has ended the screen no longer changes: the wait
+        // gives up shortly after (a program that dies fails a test at once).
+        if (std::ifstream(status_))
+            end = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        if ((screen_text().find(text) != std::string::npos) == shown) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
+bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+    return wait_screen(text, true, timeout);
+}
+
 bool TmuxSession::wait_gone(const std::string& text, std::chrono::milliseconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (screen_text().find(text) == std::string::npos) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return wait_screen(text, false, timeout);
 }
 
 std::optional<int> TmuxSession::wait_exit(std::chrono::milliseconds timeout) {

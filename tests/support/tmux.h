@@ -48,6 +48,7 @@ public:
 
 private:
     std::string tmux(const std::string& args);
+    bool wait_screen(const std::string& text, bool shown, std::chrono::milliseconds timeout);
     std::string socket_;
     std::string conf_;
     std::string status_;

@@ -4,12 +4,13 @@
 
 #include "runtime/keys.h"
 #include "runtime/strings.h"
+#include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk {
 namespace {
@@ -52,27 +53,26 @@ void raise_newest() {
     if (!pending().empty()) activate_window(pending().back().kind);
 }
 
-bool answer_kit(const Pending& dialog, const Symbol& button) {
+// The answer of a button that does more than close its dialog.
+bool answer(const Pending& dialog, const Symbol& button) {
     const ProgramHooks& hooks = program_hooks();
-    if (dialog.kind == kRetryAbortDialog && button == kRetryButton && dialog.code == kDriveNotReady) {
+    const ProgramPolicy& policy = program_policy();
+    const bool retry = dialog.kind == kRetryAbortDialog && button == kRetryButton;
+    if (policy.retry_drive_not_ready && retry && dialog.code == kDriveNotReady) {
         auto item = menu_current_item(NodeKind::short_menu, kMasterBox);
         return !item || call_hook(hooks.command, *item);
     }
-    if (dialog.kind == kRecoverAbortDialog && button == kRecoverButton && dialog.code == kDatabaseInvalid) {
+    if (policy.recover_invalid_database && dialog.kind == kRecoverAbortDialog && button == kRecoverButton &&
+        dialog.code == kDatabaseInvalid) {
         auto entry = list_box_current_item(kOpenList);
+        rt::flush_screen();  // the dialog is gone before the salvage starts
         return !entry || call_hook(hooks.recover_catalog_db, *entry);
     }
-    return true;
-}
-
-bool answer_catalog_program(const Pending& dialog, const Symbol& button) {
-    const ProgramHooks& hooks = program_hooks();
-    if (dialog.kind == kOkDialog && dialog.code == kInvalidStateName) {
+    if (policy.invalid_state_returns_to_field && dialog.kind == kOkDialog && dialog.code == kInvalidStateName) {
         call_hook(hooks.return_to_state_field);
         return true;
     }
-    if (dialog.kind == kRetryAbortDialog && button == kRetryButton && dialog.code == kCheckPrinter)
-        return call_hook(hooks.command, kPrinterCommand);
+    if (policy.retry_printer && retry && dialog.code == kCheckPrinter) return call_hook(hooks.command, kPrinterCommand);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool define_error_dialogs() {
     bool ok = define_dialog_kind(kOkDialog, kDialogCol, kDialogRow, {{kOkDialog, 0, 5}});
     ok = define_dialog_kind(kRetryAbortDialog, kDialogCol, kDialogRow, {{kRetryButton, 0, 5}, {kAbortButton, 7, 5}}) &&
          ok;
-    if (!is_catalog_program())
+    if (program_policy().recover_invalid_database)
         ok = define_dialog_kind(kRecoverAbortDialog, kDialogCol, kDialogRow,
                                 {{kRecoverButton, 0, 5}, {kAbortButton, 9, 5}}) &&
              ok;
@@ -95,21 +95,21 @@ bool define_error_dialogs() {
 }
 
 Symbol dialog_kind_for(int code) {
-    bool kit = !is_catalog_program();
-    if (code == kDatabaseInvalid) return kit ? kRecoverAbortDialog : kOkDialog;
+    const ProgramPolicy& policy = program_policy();
+    if (code == kDatabaseInvalid) return policy.recover_invalid_database ? kRecoverAbortDialog : kOkDialog;
     if (code == kCheckPrinter) return kRetryAbortDialog;
-    if (code == kDriveNotReady) return kit ? kRetryAbortDialog : kOkDialog;
+    if (code == kDriveNotReady) return policy.retry_drive_not_ready ? kRetryAbortDialog : kOkDialog;
     return kOkDialog;
 }
 
 std::string error_message(int code) {
     const ProgramHooks& hooks = program_hooks();
     if (hooks.error_text) return hooks.error_text(code);
-    return (is_catalog_program() ? "Error no : " : "Error No : ") + rt::integer_to_text(code);
+    return program_policy().fallback_error_prefix + rt::integer_to_text(code);
 }
 
 bool report_error(int code) {
-    if (!is_catalog_program()) close_wait_window();
+    if (program_policy().error_closes_wait_window) close_wait_window();
     if (const auto& push = program_hooks().push_object) push(kErrorObject);
     Symbol kind = dialog_kind_for(code);
     std::string text = error_message(code);
@@ -131,7 +131,7 @@ bool error_dialog_key(int code) {
         if (!removed || !closed) return false;
         if (code == rt::key::Esc) return true;
         if (!button) return false;
-        return is_catalog_program() ? answer_catalog_program(*dialog, *button) : answer_kit(*dialog, *button);
+        return answer(*dialog, *button);
     }
     if (pending().empty()) return false;
     const Symbol& kind = pending().back().kind;

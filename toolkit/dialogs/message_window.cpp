@@ -6,7 +6,7 @@
 #include "runtime/windows.h"
 #include "toolkit/entries.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk {
 namespace {

@@ -46,7 +46,7 @@ constexpr Message kMessages[] = {
     {3030, "You must first create or open a file."},
     {3031, "You must first define categories"},
     // The catalog store's own refusals.
-    {3040, "A catalog name is 1 to 8 letters or digits, with no dot, drive or directory."},
+    {3040, "A catalog name is 1 to 8 letters, digits or the characters !#$%&'()-@^_`{}~"},
     {3041, "This name belongs to the kit's own files."},
     {3042, "SYSTEM, Tax and Shipping cannot be category names."},
     {3043, "A catalog cannot be copied onto itself or onto the open catalog."},

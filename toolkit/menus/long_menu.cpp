@@ -5,6 +5,7 @@
 
 #include "runtime/windows.h"
 #include "runtime/strings.h"
+#include "toolkit/entries.h"
 #include "toolkit/text/menu_text.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
@@ -52,18 +53,6 @@ Store& store() {
     return s;
 }
 
-template <class T>
-T* find(std::vector<T>& v, const Symbol& key) {
-    for (auto& e : v)
-        if (e.name == key) return &e;
-    return nullptr;
-}
-
-template <class T>
-void remove_all(std::vector<T>& v, const Symbol& key) {
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const T& e) { return e.name == key; }), v.end());
-}
-
 std::optional<int> highlight_of(const Symbol& colour_set) {
     if (const auto* c = store().colours.find(colour_set)) return c->highlight;
     return std::nullopt;
@@ -96,7 +85,7 @@ void move_to_item(const ListDefinition& def, const ListItems& li, const ListStat
     ListPage page = place_highlight(target, li.visible - 1, li.last, old.top);
     const int old_top = old.top, old_row = old.row;
     ListState next{def.name, page.top, page.row, li.items[static_cast<std::size_t>(target)].text};
-    remove_all(store().states, def.name);
+    remove_entries(store().states, def.name);
     store().states.push_back(next);
     auto window = get_window_colors(def.colour_set);
     auto highlight = highlight_of(def.colour_set);
@@ -145,19 +134,19 @@ std::optional<ListColors> get_list_colors(const Symbol& colour_set) {
 }
 
 void define_list(const Symbol& name, std::string_view frame_chars, int rows, const Symbol& colour_set) {
-    remove_all(store().definitions, name);
+    remove_entries(store().definitions, name);
     store().definitions.push_back({name, std::string(frame_chars), rows, colour_set});
 }
 
 bool load_list(const Symbol& name, std::string_view text) {
     Store& s = store();
-    const bool catalog = is_catalog_program();
-    if (!catalog) remove_all(s.items, name);
+    const bool keep_when_empty = program_policy().empty_load_keeps_list;
+    if (!keep_when_empty) remove_entries(s.items, name);
     auto lines = measure_lines(text);
     if (!lines) return true;  // no token
-    remove_all(s.states, name);
-    if (catalog) remove_all(s.items, name);
-    const ListDefinition* d = find(s.definitions, name);
+    remove_entries(s.states, name);
+    if (keep_when_empty) remove_entries(s.items, name);
+    const ListDefinition* d = first_entry(s.definitions, name);
     if (!d) return false;
     const ListDefinition def = *d;
     ListItems li{name, {}, lines->width, std::min(lines->count, def.rows), lines->count - 1, 0};
@@ -178,7 +167,7 @@ bool load_list_strings(const Symbol& name, const std::vector<std::string>& strin
 }
 
 std::string list_text(const Symbol& name) {
-    const ListItems* li = find(store().items, name);
+    const ListItems* li = first_entry(store().items, name);
     if (!li) return "";
     std::vector<std::string> texts;
     for (const auto& item : li->items) texts.push_back(item.text);
@@ -189,16 +178,16 @@ bool show_list(const Symbol& name, int col, int row) {
     Store& s = store();
     auto size = window_size(name);
     const int at = size ? column_that_fits(col, size->width) : col;
-    if (is_catalog_program()) {
+    if (program_policy().list_window_opens_first) {
         if (!open_window(name, at, row)) return false;
-        if (!find(s.definitions, name) || !find(s.items, name)) return false;
+        if (!first_entry(s.definitions, name) || !first_entry(s.items, name)) return false;
     } else {
-        if (!find(s.definitions, name) || !find(s.items, name)) return false;
+        if (!first_entry(s.definitions, name) || !first_entry(s.items, name)) return false;
         if (!open_window(name, at, row)) return false;
     }
-    const ListDefinition def = *find(s.definitions, name);
-    const ListItems* li = find(s.items, name);
-    const ListState* st = find(s.states, name);
+    const ListDefinition def = *first_entry(s.definitions, name);
+    const ListItems* li = first_entry(s.items, name);
+    const ListState* st = first_entry(s.states, name);
     auto highlight = highlight_of(def.colour_set);
     if (!li || !st || !highlight) return false;
     draw_rows(*li, st->top, st->row, *highlight);
@@ -209,9 +198,9 @@ bool close_list(const Symbol& name) { return close_window(name); }
 
 bool list_key(const Symbol& name, int code) {
     Store& s = store();
-    const ListDefinition* def = find(s.definitions, name);
-    const ListItems* li = find(s.items, name);
-    const ListState* st = find(s.states, name);
+    const ListDefinition* def = first_entry(s.definitions, name);
+    const ListItems* li = first_entry(s.items, name);
+    const ListState* st = first_entry(s.states, name);
     if (!def || !li || !st) return true;
     const ListDefinition d = *def;
     const ListItems items = *li;
@@ -230,13 +219,13 @@ bool list_key(const Symbol& name, int code) {
 }
 
 std::optional<std::string> list_current_item(const Symbol& name) {
-    const ListState* st = find(store().states, name);
+    const ListState* st = first_entry(store().states, name);
     if (!st) return std::nullopt;
     return st->item;
 }
 
 int list_item_count(const Symbol& name) {
-    const ListItems* li = find(store().items, name);
+    const ListItems* li = first_entry(store().items, name);
     return li ? li->last + 1 : 0;
 }
 
@@ -252,9 +241,9 @@ bool redraw_list(const Symbol& name) {
     }
     if (!refresh_window(name)) return false;
     Store& s = store();
-    const ListDefinition* def = find(s.definitions, name);
-    const ListItems* li = find(s.items, name);
-    const ListState* st = find(s.states, name);
+    const ListDefinition* def = first_entry(s.definitions, name);
+    const ListItems* li = first_entry(s.items, name);
+    const ListState* st = first_entry(s.states, name);
     if (!def || !li || !st) return false;
     auto highlight = highlight_of(def->colour_set);
     if (!highlight) return false;
@@ -265,15 +254,15 @@ bool redraw_list(const Symbol& name) {
 
 bool set_list_state(const Symbol& name, std::string_view item) {
     Store& s = store();
-    const ListState* st = find(s.states, name);
-    const ListDefinition* def = find(s.definitions, name);
-    const ListItems* li = find(s.items, name);
+    const ListState* st = first_entry(s.states, name);
+    const ListDefinition* def = first_entry(s.definitions, name);
+    const ListItems* li = first_entry(s.items, name);
     if (st && def && li)
         for (int i = 0; i <= li->last; ++i)
             if (li->items[static_cast<std::size_t>(i)].text == item) {
                 ListPage page = place_highlight(i, li->visible - 1, li->last, st->top);
                 ListState next{name, page.top, page.row, std::string(item)};
-                remove_all(s.states, name);
+                remove_entries(s.states, name);
                 s.states.push_back(next);
                 return true;
             }
@@ -291,7 +280,7 @@ bool activate_list(const Symbol& name) { return activate_window(name); }
 std::optional<Symbol> current_list() { return current_window_name(); }
 
 std::optional<ListPage> list_page(const Symbol& name) {
-    const ListState* st = find(store().states, name);
+    const ListState* st = first_entry(store().states, name);
     if (!st) return std::nullopt;
     return ListPage{st->top, st->row};
 }

@@ -5,6 +5,7 @@
 
 #include "runtime/windows.h"
 #include "runtime/strings.h"
+#include "toolkit/entries.h"
 #include "toolkit/text/menu_text.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
@@ -13,13 +14,13 @@ namespace tk {
 namespace {
 
 struct BarDefinition {
-    Symbol bar;
+    Symbol name;
     std::vector<BarItem> items;
     Symbol colour_set;
 };
 
 struct BarState {
-    Symbol bar;
+    Symbol name;
     std::size_t current = 0;  // index into the bar's items
 };
 
@@ -34,25 +35,19 @@ Store& store() {
     return s;
 }
 
-const BarDefinition* definition(const Symbol& bar) {
-    for (const auto& b : store().bars)
-        if (b.bar == bar) return &b;
-    return nullptr;
-}
+const BarDefinition* definition(const Symbol& bar) { return first_entry(store().bars, bar); }
 
 const MenuColourStore::Entry* menu_colours(const Symbol& colour_set) { return store().colours.find(colour_set); }
 
 std::optional<std::size_t> state_of(const Symbol& bar) {
-    for (const auto& s : store().states)
-        if (s.bar == bar) return s.current;
-    return std::nullopt;
+    const BarState* s = first_entry(store().states, bar);
+    if (!s) return std::nullopt;
+    return s->current;
 }
 
 void set_state(const Symbol& bar, std::size_t current) {
-    auto& st = store().states;
-    auto it = std::find_if(st.begin(), st.end(), [&](const BarState& s) { return s.bar == bar; });
-    if (it != st.end()) st.erase(it);
-    st.push_back({bar, current});
+    remove_first_entry(store().states, bar);
+    store().states.push_back({bar, current});
 }
 
 // In the current window.
@@ -113,7 +108,7 @@ bool show_bar(const Symbol& bar, int col, int row) {
     auto current = state_of(bar);
     if (!current) return false;
     const BarItem& item = d.items[*current];
-    if (is_catalog_program() && !call_hook(program_hooks().show_instruction, item.text)) return false;
+    if (program_policy().menus_show_instruction && !call_hook(program_hooks().show_instruction, item.text)) return false;
     rt::set_field_attribute(0, item.column, item.length, colours.bar);
     return true;
 }

@@ -22,7 +22,7 @@ struct MenuColors {
 class MenuColourStore {
 public:
     struct Entry {
-        Symbol colour_set;
+        Symbol name;  // the colour set
         int highlight = 0;
         int bar = 0;
     };

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "runtime/keys.h"
+#include "toolkit/entries.h"
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/program_hooks.h"
@@ -20,7 +21,7 @@ struct Relation {
 };
 
 struct Chain {
-    Symbol bar_item;
+    Symbol name;  // the bar item
     std::vector<PulldownNode> path;  // newest first
 };
 
@@ -60,16 +61,13 @@ std::optional<Place> child_of_item(const Symbol& box, const Symbol& item) {
 }
 
 std::vector<PulldownNode> path_of(const Symbol& item) {
-    for (const auto& c : store().chains)
-        if (c.bar_item == item) return c.path;
-    return {};
+    const Chain* c = first_entry(store().chains, item);
+    return c ? c->path : std::vector<PulldownNode>{};
 }
 
 void set_path(const Symbol& item, std::vector<PulldownNode> path) {
-    auto& chains = store().chains;
-    auto it = std::find_if(chains.begin(), chains.end(), [&](const Chain& c) { return c.bar_item == item; });
-    if (it != chains.end()) chains.erase(it);
-    chains.push_back({item, std::move(path)});
+    remove_first_entry(store().chains, item);
+    store().chains.push_back({item, std::move(path)});
 }
 
 std::optional<Symbol> highlighted_bar_item() {
@@ -78,9 +76,9 @@ std::optional<Symbol> highlighted_bar_item() {
     return current->item;
 }
 
-// The catalog program's instruction line follows every highlight.
+// The program's instruction line, where it has one, follows every highlight.
 void instruct(const Symbol& context) {
-    if (is_catalog_program()) call_hook(program_hooks().show_instruction, context);
+    if (program_policy().menus_show_instruction) call_hook(program_hooks().show_instruction, context);
 }
 
 // Closes the windows of the nodes, newest first; a node that is closed
@@ -100,7 +98,7 @@ bool open_node(const PulldownNode& node, int col, int row) {
     }
     if (node.kind == NodeKind::long_menu) {
         if (show_list(node.name, col, row)) return true;
-        if (!is_catalog_program()) call_hook(program_hooks().report_missing_categories, node.name);
+        if (program_policy().report_missing_categories) call_hook(program_hooks().report_missing_categories, node.name);
         return false;
     }
     return false;
@@ -154,7 +152,7 @@ bool choose_highlighted(const Symbol& t) {
     const auto path = path_of(t);
     if (path.empty()) {
         std::vector<NodeKind> kinds{NodeKind::short_menu};
-        if (is_catalog_program()) kinds = {NodeKind::short_menu, NodeKind::long_menu, NodeKind::action};
+        if (program_policy().bar_item_opens_any_node) kinds = {NodeKind::short_menu, NodeKind::long_menu, NodeKind::action};
         for (NodeKind kind : kinds) {
             auto place = under_bar({kind, t});
             if (place && choose_node(t, place->node, place->col, place->row)) return true;
@@ -174,7 +172,7 @@ bool choose_highlighted(const Symbol& t) {
         auto box_item = box_current_item(path[1].name);
         return box_item && entry && call_hook(program_hooks().list_box_action, *box_item, *entry);
     }
-    if (is_catalog_program() && path.size() == 1)
+    if (program_policy().bar_item_opens_any_node && path.size() == 1)
         return entry && call_hook(program_hooks().list_box_action, t, *entry);
     return false;
 }
@@ -186,12 +184,10 @@ bool close_newest_boxes(const Symbol& t, std::size_t count) {
     std::vector<PulldownNode> stay(path.begin() + static_cast<std::ptrdiff_t>(n), path.end());
     close_path(taken);
     set_path(t, stay);
-    if (is_catalog_program()) {
-        if (stay.empty())
-            instruct(t);
-        else if (stay.front().kind == NodeKind::short_menu)
-            if (auto item = box_current_item(stay.front().name)) instruct(*item);
-    }
+    if (stay.empty())
+        instruct(t);
+    else if (stay.front().kind == NodeKind::short_menu)
+        if (auto item = box_current_item(stay.front().name)) instruct(*item);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/windows.h"
 #include "runtime/strings.h"
+#include "toolkit/entries.h"
 #include "toolkit/text/menu_text.h"
 #include "toolkit/windows/named_windows.h"
 
@@ -17,14 +18,14 @@ struct BoxItem {
 };
 
 struct BoxDefinition {
-    Symbol box;
+    Symbol name;
     std::vector<BoxItem> items;
     int item_width = 0;
     Symbol colour_set;
 };
 
 struct StateEntry {
-    Symbol box;
+    Symbol name;  // the box
     BoxState state;
 };
 
@@ -47,17 +48,11 @@ Store& store() {
     return s;
 }
 
-const BoxDefinition* definition(const Symbol& box) {
-    for (const auto& b : store().boxes)
-        if (b.box == box) return &b;
-    return nullptr;
-}
+const BoxDefinition* definition(const Symbol& box) { return first_entry(store().boxes, box); }
 
 void replace_state(const Symbol& box, BoxState state) {
-    auto& st = store().states;
-    auto it = std::find_if(st.begin(), st.end(), [&](const StateEntry& e) { return e.box == box; });
-    if (it != st.end()) st.erase(it);
-    st.push_back({box, std::move(state)});
+    remove_first_entry(store().states, box);
+    store().states.push_back({box, std::move(state)});
 }
 
 const Note* note_of(const Symbol& box, const Symbol& item) {
@@ -77,7 +72,7 @@ void draw_items(const BoxDefinition& def, int width, int highlight) {
         rt::set_cursor(row, 0);
         rt::write_text(item.text);
         if (item.hot_key != 0xFF) rt::set_field_attribute(row, item.hot_position, 1, highlight);
-        if (const Note* n = note_of(def.box, item.text)) write_note(width, def.item_width, n->row, n->text);
+        if (const Note* n = note_of(def.name, item.text)) write_note(width, def.item_width, n->row, n->text);
         ++row;
     }
 }
@@ -191,9 +186,9 @@ std::optional<Symbol> box_current_item(const Symbol& box) {
 }
 
 std::optional<BoxState> get_box_state(const Symbol& box) {
-    for (const auto& e : store().states)
-        if (e.box == box) return e.state;
-    return std::nullopt;
+    const StateEntry* e = first_entry(store().states, box);
+    if (!e) return std::nullopt;
+    return e->state;
 }
 
 bool set_box_state(const Symbol& box, const Symbol& item) {
@@ -210,7 +205,7 @@ bool set_box_state(const Symbol& box, const Symbol& item) {
 
 std::vector<BoxItemState> each_box_state() {
     std::vector<BoxItemState> all;
-    for (const auto& e : store().states) all.push_back({e.box, e.state.item});
+    for (const auto& e : store().states) all.push_back({e.name, e.state.item});
     return all;
 }
 

@@ -10,7 +10,7 @@
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk::test {
 namespace {
@@ -164,6 +164,19 @@ TEST_F(ErrorDialog, KindsInEachProgram) {
         key(rt::key::Esc);
     }
     EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(ErrorDialog, APolicyOfItsOwnOverridesTheKinds) {
+    ProgramHooks h = hooks(ProgramKind::kit);
+    ProgramPolicy policy = default_policy(ProgramKind::kit);
+    policy.recover_invalid_database = false;
+    policy.fallback_error_prefix = "Fault ";
+    h.policy = policy;
+    install_program_hooks(h);
+    ASSERT_TRUE(define_error_dialogs());
+    report_error(1317);
+    EXPECT_EQ(buttons(), "OK            ");
+    EXPECT_EQ(text(), Lines{"Fault 1317"});
 }
 
 TEST_F(ErrorDialog, RetryRunsTheHighlightedMasterCommand) {

@@ -164,7 +164,7 @@ TEST_F(List, WideEntriesAreClampedToTheScreen) {
     load_list("l", "short\n" + std::string(100, 'X') + "Y\n");
     ASSERT_EQ(error_of([] { show_list("l", 35, 2); }), 0);
     EXPECT_EQ(window_position("l")->first, 0);
-    EXPECT_EQ(cells(4, 0, 80), "\xB3" + std::string(78, 'X') + "\xB3");
+    EXPECT_EQ(cells(4, 0, 80), '\xB3' + std::string(78, 'X') + "\xB3");
     EXPECT_EQ(attr_map(3, 1, 78, 0x07, -1, 0x70), std::string(78, 'b'));
     list_key("l", Down);
     EXPECT_EQ(attr_map(4, 1, 78, 0x07, -1, 0x70), std::string(78, 'b'));
@@ -175,7 +175,7 @@ TEST_F(List, WideEntriesAreClampedToTheScreen) {
     show_list("l", 70, 2);
     load_list("l", std::string(30, 'Z'));
     ASSERT_EQ(error_of([] { redraw_list("l"); }), 0);
-    EXPECT_EQ(cells(3, 48, 32), "\xB3" + std::string(30, 'Z') + "\xB3");
+    EXPECT_EQ(cells(3, 48, 32), '\xB3' + std::string(30, 'Z') + "\xB3");
 }
 
 TEST_F(List, RedrawAppliesAReloadAndNewColours) {

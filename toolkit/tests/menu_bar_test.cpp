@@ -33,8 +33,8 @@ std::string without_commas(std::string s) {
 
 TEST_F(Bar, KitBarCellByCell) {
     show(kKitBar);
-    EXPECT_EQ(cells(0, 0, 63), "\xDA" + std::string(61, '\xC4') + "\xBF");
-    EXPECT_EQ(cells(1, 0, 63), "\xB3" + without_commas(kKitBar) + "\xB3");
+    EXPECT_EQ(cells(0, 0, 63), '\xDA' + std::string(61, '\xC4') + "\xBF");
+    EXPECT_EQ(cells(1, 0, 63), '\xB3' + without_commas(kKitBar) + "\xB3");
     EXPECT_EQ(cells(2, 0, 63), "\xC0" + std::string(61, '\xC4') + "\xD9");
     EXPECT_EQ(marks(61), "  bbbb     h        h          h             h         h     ");
     EXPECT_EQ(rt::screen_cell(1, 0).attr, 0x07);
@@ -55,7 +55,7 @@ TEST_F(Bar, CatalogBarCellByCell) {
     ASSERT_TRUE(items);
     EXPECT_EQ(*items, (std::vector<Symbol>{"Colors", "News", "Select", "Invoice", "Quit"}));
     ASSERT_TRUE(show_bar("bar", 0, 0));
-    EXPECT_EQ(cells(1, 0, 80), "\xB3" + without_commas(kCatalogBar) + "\xB3");
+    EXPECT_EQ(cells(1, 0, 80), '\xB3' + without_commas(kCatalogBar) + "\xB3");
     EXPECT_EQ(cells(0, 79, 1), "\xBF");
     EXPECT_EQ(marks(78), " bbbbbb            h               h                 h                  h     ");
     // Showing tells the first item's instruction; moving tells nothing.

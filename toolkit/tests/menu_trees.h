@@ -7,7 +7,7 @@
 
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/program_hooks.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk::test {
 

@@ -3,7 +3,7 @@
 #include "runtime/keys.h"
 #include "runtime/windows.h"
 #include "toolkit/tests/toolkit_fixture.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk::test {
 namespace {

@@ -32,7 +32,7 @@ TEST_F(NamedWindows, NamesKeepTheirNumbers) {
 }
 
 TEST_F(NamedWindows, NumbersSkipTheChoosersAndStopAt127) {
-    for (int i = 1; i <= 125; ++i) define("w" + std::to_string(i));
+    for (int i = 1; i <= 125; ++i) define('w' + std::to_string(i));
     EXPECT_EQ(window_number("w90"), 90);
     EXPECT_EQ(window_number("w91"), 93);
     EXPECT_EQ(window_number("w125"), 127);

@@ -3,12 +3,12 @@
 #include "runtime/windows.h"
 #include "toolkit/tests/toolkit_fixture.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace tk::test {
 namespace {
 
-const std::string kFrameTop = "\xDA" + std::string(11, '\xC4') + "\xBF";
+const std::string kFrameTop = '\xDA' + std::string(11, '\xC4') + "\xBF";
 const std::string kTextRow = "\xB3" "Please wait" "\xB3";
 
 class WaitWindow : public ToolkitTest {
@@ -42,7 +42,7 @@ TEST_F(WaitWindow, KitShowsBlinkingTextAndStaysCurrent) {
     kit_positions();
     ASSERT_TRUE(open_wait_window("product_entry"));
     EXPECT_TRUE(shown_at(0, 3));
-    EXPECT_EQ(cells(5, 0, 13), "\xC0" + std::string(11, '\xC4') + "\xD9");
+    EXPECT_EQ(cells(5, 0, 13), '\xC0' + std::string(11, '\xC4') + "\xD9");
     EXPECT_EQ(attrs(4, 1, 11), "87 87 87 87 87 87 87 87 87 87 87");
     EXPECT_EQ(current_window_name(), kWaitWindow);
     rt::set_cursor(0, 0);

@@ -1,4 +1,4 @@
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/short_menu.h"

@@ -1,10 +1,10 @@
 #include "toolkit/windows/named_windows.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "runtime/error.h"
 #include "runtime/windows.h"
+#include "toolkit/entries.h"
 
 namespace tk {
 namespace {
@@ -25,7 +25,7 @@ struct Position {
 };
 
 struct ColourEntry {
-    Symbol colour_set;
+    Symbol name;  // the colour set
     WindowColors colors;
 };
 
@@ -41,17 +41,9 @@ Store& store() {
     return s;
 }
 
-Definition* definition(const Symbol& name) {
-    for (auto& d : store().definitions)
-        if (d.name == name) return &d;
-    return nullptr;
-}
+Definition* definition(const Symbol& name) { return first_entry(store().definitions, name); }
 
-const Position* oldest_position(const Symbol& name) {
-    for (const auto& p : store().positions)
-        if (p.name == name) return &p;
-    return nullptr;
-}
+const Position* oldest_position(const Symbol& name) { return first_entry(store().positions, name); }
 
 int take_window_number() {
     Store& s = store();
@@ -81,29 +73,22 @@ bool inside(const Symbol& name, bool must_be_open, F&& f) {
 }  // namespace
 
 void set_window_colors(const Symbol& colour_set, int screen_attr, int frame_attr) {
-    auto& c = store().colours;
-    c.erase(std::remove_if(c.begin(), c.end(), [&](const ColourEntry& e) { return e.colour_set == colour_set; }),
-            c.end());
-    c.push_back({colour_set, {screen_attr, frame_attr}});
+    remove_entries(store().colours, colour_set);
+    store().colours.push_back({colour_set, {screen_attr, frame_attr}});
 }
 
 std::optional<WindowColors> get_window_colors(const Symbol& colour_set) {
-    for (const auto& e : store().colours)
-        if (e.colour_set == colour_set) return e.colors;
-    return std::nullopt;
+    const ColourEntry* e = first_entry(store().colours, colour_set);
+    if (!e) return std::nullopt;
+    return e->colors;
 }
 
 void define_window(const Symbol& name, int width, int height, std::string_view border_chars,
                    std::string_view title, int title_pos, const Symbol& colour_set) {
     auto& defs = store().definitions;
-    auto old = std::find_if(defs.begin(), defs.end(), [&](const Definition& d) { return d.name == name; });
-    int number = 0;
-    if (old != defs.end()) {
-        number = old->number;
-        defs.erase(old);
-    } else {
-        number = take_window_number();
-    }
+    const Definition* old = definition(name);
+    const int number = old ? old->number : take_window_number();
+    remove_first_entry(defs, name);
     defs.push_back({name, number, colour_set, width, height, std::string(border_chars), std::string(title),
                     title_pos});
 }
@@ -143,11 +128,7 @@ bool close_window(const Symbol& name) {
     const Definition* d = definition(name);
     if (!d) return false;
     rt::remove_window(d->number, true);
-    auto& p = store().positions;
-    auto it = std::find_if(p.begin(), p.end(), [&](const Position& e) { return e.name == name; });
-    if (it == p.end()) return false;
-    p.erase(it);
-    return true;
+    return remove_first_entry(store().positions, name);
 }
 
 bool activate_window(const Symbol& name) {

@@ -16,6 +16,11 @@
 
 namespace tk {
 
+// The programs' colour sets.
+inline const Symbol kWindowColours = "Window";
+inline const Symbol kBannerColours = "banner_window";
+inline const Symbol kMenuColours = "Menu";
+
 struct WindowColors {
     int screen = 0;
     int frame = 0;

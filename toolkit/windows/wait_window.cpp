@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/entries.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
 
 namespace tk {
 namespace {
@@ -40,7 +40,7 @@ bool wait_window_open() { return window_position(kWaitWindow).has_value(); }
 
 bool open_wait_window(const Symbol& key) {
     std::optional<Symbol> previous;
-    if (is_catalog_program()) {
+    if (program_policy().wait_window_keeps_current) {
         previous = current_window_name();
         if (!previous) return false;
     }
@@ -53,12 +53,14 @@ bool open_wait_window(const Symbol& key) {
     auto length = static_cast<int>(kText.size());
     rt::write_field(0, 0, length, kText);
     rt::set_field_attribute(0, 0, length, (colours->screen + 0x80) & 0xFF);
-    return previous ? activate_window(*previous) : true;
+    bool ok = previous ? activate_window(*previous) : true;
+    rt::flush_screen();  // the step it stands for reads no key before it ends
+    return ok;
 }
 
 bool close_wait_window() {
     bool closed = close_window(kWaitWindow);
-    return closed || !is_catalog_program();
+    return closed || !program_policy().closing_closed_wait_window_fails;
 }
 
 void reset_wait_window() { positions().clear(); }

@@ -8,12 +8,9 @@
 
 #include "toolkit/menus/menu_colors.h"
 #include "toolkit/symbol.h"
+#include "toolkit/windows/named_windows.h"
 
 namespace tk {
-
-inline const Symbol kWindowColours = "Window";
-inline const Symbol kBannerColours = "banner_window";
-inline const Symbol kMenuColours = "Menu";
 
 struct ScreenColors {
     int screen = 0;

@@ -1,10 +1,9 @@
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 #include <vector>
 
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/pulldown.h"
-#include "toolkit/windows/named_windows.h"
 
 namespace tk {
 namespace {
