@@ -22,7 +22,7 @@
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp {
 namespace {

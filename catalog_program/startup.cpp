@@ -25,7 +25,7 @@
 #include "toolkit/program_hooks.h"
 #include "toolkit/text/menu_text.h"
 #include "toolkit/windows/wait_window.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp {
 namespace {

@@ -16,7 +16,7 @@
 #include "toolkit/lists/record_list.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace ord {
 namespace {

@@ -9,7 +9,7 @@
 #include "runtime/windows.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp {
 namespace {

@@ -14,7 +14,7 @@
 #include "runtime/windows.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp {
 namespace {

@@ -12,7 +12,7 @@
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp {
 namespace {

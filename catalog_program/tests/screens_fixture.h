@@ -12,7 +12,7 @@
 #include "catalog_program/screens/text_display.h"
 #include "catalog_program/screens/title_panel.h"
 #include "toolkit/dialogs/error_dialog.h"
-#include "toolkit/windows/window_layer.h"
+#include "toolkit/menus/window_layer.h"
 
 namespace cp::test {
 
