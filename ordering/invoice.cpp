@@ -7,6 +7,7 @@
 #include "ordering/listing.h"
 #include "runtime/format.h"
 #include "runtime/strings.h"
+#include "toolkit/text/menu_text.h"
 
 namespace ord {
 namespace {
@@ -16,9 +17,9 @@ const std::string kStars(65, '*');
 bool compose_letter_head(InvoiceStore& store, const InvoiceSources& sources) {
     auto text = sources.system_text("Letter Head");
     if (!text) return false;
-    auto lines = section_lines(*text);
+    auto lines = tk::split_lines(*text);
     std::string head = "\t" + kStars + "\n";
-    if (lines) head += wrap_lines("\t", "\n", *lines);
+    if (lines) head += tk::wrap_concat("\t", "\n", *lines);
     head += "\t" + kStars + "\n";
     store.append_section("Letter Head", std::move(head));
     return true;
@@ -47,8 +48,8 @@ bool compose_customer_block(InvoiceStore& store, const InvoiceSources& sources) 
     }
     std::string block = f[0] + "\n" + f[1] + "\n" + f[2] + "\n" + f[3] + "\n" + f[4] + ", " + *state + " " + *zip +
                         "\nPhone : " + *phone + "  FAX : " + *fax;
-    auto lines = section_lines(block);
-    store.append_section("Customer data", lines ? wrap_lines("\t\t", "\n", *lines) : std::string());
+    auto lines = tk::split_lines(block);
+    store.append_section("Customer data", lines ? tk::wrap_concat("\t\t", "\n", *lines) : std::string());
     return true;
 }
 

@@ -4,43 +4,14 @@
 #include "ordering/item_rows.h"
 #include "runtime/format.h"
 #include "runtime/strings.h"
+#include "toolkit/text/menu_text.h"
 
 namespace ord {
 namespace {
 
 const std::string kStars(65, '*');
 
-bool is_trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 }  // namespace
-
-std::optional<std::vector<std::string>> section_lines(std::string_view text) {
-    std::size_t n = text.size();
-    while (n > 0 && is_trailing_blank(text[n - 1])) --n;
-    text = text.substr(0, n);
-    if (!rt::holds_token(text)) return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            return lines;
-        }
-        lines.emplace_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
-
-std::string wrap_lines(std::string_view prefix, std::string_view suffix, const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) {
-        out.append(prefix);
-        out.append(l);
-        out.append(suffix);
-    }
-    return out;
-}
 
 // "\t%4s %-40s     %15s \n\t\t\t\t\t%10s\n\n" of the quantity ("%4d"), the item
 // line and the two money texts, made by appending: an invoice has one per
@@ -61,8 +32,8 @@ std::string item_entry_text(int quantity, std::string_view line, double extended
 
 std::string footer_text(const std::optional<std::string>& footer) {
     if (!footer) return {};
-    auto lines = section_lines(*footer);
-    return lines ? wrap_lines("\t", "\n", *lines) : std::string();
+    auto lines = tk::split_lines(*footer);
+    return lines ? tk::wrap_concat("\t", "\n", *lines) : std::string();
 }
 
 std::string page_body(const std::vector<std::string>& entries) {

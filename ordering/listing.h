@@ -15,13 +15,6 @@ namespace ord {
 
 constexpr std::size_t kEntriesPerPage = 17;
 
-// A text's lines: blanks, tabs and newlines at its end dropped, then cut at
-// every newline (lines at its start stay, empty ones too). Nothing when the
-// text holds no token.
-std::optional<std::vector<std::string>> section_lines(std::string_view text);
-// prefix + line + suffix for every line.
-std::string wrap_lines(std::string_view prefix, std::string_view suffix, const std::vector<std::string>& lines);
-
 // The three lines of one listed item.
 std::string item_entry_text(int quantity, std::string_view line, double extended, double price);
 // "\t" + line + "\n" for every line of the Footer; "" without one.

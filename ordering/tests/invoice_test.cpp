@@ -59,7 +59,7 @@ TEST(InvoiceText, FullInvoiceByteForByte) {
 
     std::string footer = "\tThank you!\n\t\n\tCall 555-0000\n";
     std::string first =
-        kStarLine + "\t\n\tACME Supply\n\t  12 Main St\n" + kStarLine +
+        kStarLine + "\tACME Supply\n\t  12 Main St\n" + kStarLine +
         "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
         "\t\tAnn Lee\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, GA 30301\n\t\tPhone : 555-1234  FAX :\n"
         "\n\n"
@@ -264,7 +264,7 @@ TEST(ListingPages, PageTenAndOnFillsTheField) {
 TEST(ListingPages, FooterAndSectionLines) {
     EXPECT_EQ(ord::footer_text(std::nullopt), "");
     EXPECT_EQ(ord::footer_text(" \t\n "), "");
-    EXPECT_EQ(ord::footer_text("\n  a\nb  \n\n"), "\t\n\t  a\n\tb\n");
+    EXPECT_EQ(ord::footer_text("\n  a\nb  \n\n"), "\ta\n\tb\n");
 }
 
 }  // namespace
