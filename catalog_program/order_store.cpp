@@ -206,15 +206,13 @@ bool clear_whole_order(const std::string& base_name) {
 }
 
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {
-    auto names = ordered_categories();
-    if (!names) return std::nullopt;
     const std::vector<std::string> known = categories();
     std::vector<CategoryAmounts> kept;
     const bool ok = in_transaction(kQuantity, [&] {
         // The catalog is read under one lock too, where its file allows.
         std::optional<rt::db::Transaction> reading;
         rt::trap([&] { reading.emplace(kMaster); });
-        for (const auto& category : *names) {
+        for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
                 forget_tree(category);
