@@ -1,5 +1,6 @@
 #include "catalog_program/catalog_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -94,6 +95,12 @@ bool open_catalog(const std::string& base_name) {
     bool ok = reported([&] {
         rt::db::open_database(kMaster, base_name + ".DAT");
         names = rt::db::chain_names(kMaster);
+        // Every data file the builder writes has its sections; a file of
+        // ours without them (an order file, for one) is no catalog.
+        if (std::find(names.begin(), names.end(), "SYSTEM") == names.end()) {
+            rt::db::close_database(kMaster);
+            rt::raise(rt::db::kErrNotOurs);
+        }
     });
     for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
     if (!ok) r.open_error = last_store_error();
