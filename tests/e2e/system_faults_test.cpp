@@ -21,6 +21,12 @@ protected:
         CatalogSession::SetUp();
         build_catalog();  // Books: Atlas 30; Toys: Kite 10, Yo-yo 2.50
     }
+    void TearDown() override {
+        session.reset();
+        std::error_code ec;  // writable again, so that the directory can go
+        fs::permissions(out(), fs::perms::owner_all, fs::perm_options::add, ec);
+        CatalogSession::TearDown();
+    }
     // Select, a category by its place in the list, a quantity for its first
     // item, committed with Enter.
     void order_first_item(int place, const std::string& qty) {
