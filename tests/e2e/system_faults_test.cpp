@@ -54,6 +54,20 @@ protected:
         ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
         quit_catalog();
     }
+    // A run of the program after the first order (shown) whose quantity for
+    // a Kite cannot be stored: the error, then Quit with the terminal back.
+    void failed_store(const std::string& program, const std::string& error) {
+        start_program(program);
+        ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text() << errors();
+        t().keys({"F5"});
+        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        order_first_item(1, "2");
+        ASSERT_TRUE(t().wait_for(error)) << t().screen_text();
+        t().keys({"Escape"});
+        close_category();
+        quit_catalog();
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+    }
     // The program ended by itself with the screen of the shell back.
     void expect_failed_start(const std::string& message) {
         auto code = t().wait_exit();
@@ -80,16 +94,7 @@ TEST_F(SystemFaults, AFullDiskFailsTheStoreAndKeepsTheOrder) {
     first_order();
     const std::string order = out_file("SHOP.ORD");
     // Files may not grow beyond 512 bytes: the next store cannot be written.
-    start_program("ulimit -f 1; ./SHOP.EXE");
-    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text();
-    t().keys({"F5"});
-    ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
-    order_first_item(1, "2");
-    ASSERT_TRUE(t().wait_for("Error no : 1112")) << t().screen_text();
-    t().keys({"Escape"});
-    close_category();
-    quit_catalog();
-    EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+    failed_store("ulimit -f 1; ./SHOP.EXE", "Error no : 1112");
     EXPECT_TRUE(out_file("SHOP.ORD") == order);
     expect_first_order();
 }
@@ -108,16 +113,8 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
     const std::string settings = out_file("SHOP.CFG");
     for (const char* name : {"SHOP.ORD", "SHOP.CFG", "SHOP.DAT"}) make_read_only(out() / name);
     make_read_only(out());
-    start_program(as_other_user("./SHOP.EXE"));
-    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text() << errors();
-    t().keys({"F5"});
-    ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
-    order_first_item(1, "2");
-    ASSERT_TRUE(t().wait_for("Error no")) << t().screen_text();
-    t().keys({"Escape"});
-    quit_catalog();
+    failed_store(as_other_user("./SHOP.EXE"), "Error no : ");
     EXPECT_NE(errors().find("SHOP.CFG not saved"), std::string::npos) << errors();
-    EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
     EXPECT_TRUE(out_file("SHOP.ORD") == order);
     EXPECT_EQ(out_file("SHOP.CFG"), settings);
 }
