@@ -1,5 +1,6 @@
 #include "catalog_program/catalog_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -96,7 +97,17 @@ bool open_catalog(const std::string& base_name) {
         // Read under one lock where the file allows.
         std::optional<rt::db::Transaction> reading;
         if (ok) rt::trap([&] { reading.emplace(kMaster); });
-        ok = ok && reported([&] { names = rt::db::chain_names(kMaster); });
+        ok = ok && reported([&] {
+            names = rt::db::chain_names(kMaster);
+            // Every data file the builder writes has its sections; a file of
+            // ours without them (an order file, for one) is no catalog.
+            if (std::find(names.begin(), names.end(), "SYSTEM") == names.end()) {
+                if (reading) rt::trap([&] { reading->commit(); });
+                reading.reset();
+                rt::db::close_database(kMaster);
+                rt::raise(rt::db::kErrNotOurs);
+            }
+        });
         for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
         if (ok && reading) rt::trap([&] { reading->commit(); });
     }

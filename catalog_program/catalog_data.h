@@ -30,8 +30,9 @@ std::optional<Product> product_of(const rt::TaggedRecord& record);
 void set_catalog_location(const tk::Symbol& place);
 
 // Opens <base name>.DAT (found case-blind) and learns its categories: every
-// chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order. An
-// error is reported and the call fails; its number is kept (see below).
+// chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order. A file
+// without "SYSTEM" is not a catalog (1303). An error is reported and the
+// call fails; its number is kept (see below).
 bool open_catalog(const std::string& base_name);
 // The number of the error that made the last open_catalog fail, if any.
 std::optional<int> catalog_open_error();

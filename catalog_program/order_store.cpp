@@ -31,12 +31,13 @@ std::optional<IndexHandle> known_tree(const std::string& category) {
     return std::nullopt;
 }
 
-// The category's index: known, opened, or created empty.
-std::optional<IndexHandle> order_category_tree(const std::string& category) {
+// The category's index: known, opened, or (for a store) created empty.
+// A read never writes: without an index there is nothing to read.
+std::optional<IndexHandle> order_category_tree(const std::string& category, bool create = true) {
     if (auto h = known_tree(category)) return h;
     std::optional<IndexHandle> h;
     if (rt::trap([&] { h = rt::db::open_index(kQuantity, category); }) &&
-        !reported([&] { h = rt::db::create_index(kQuantity, category, kItemKeyLength, kNodeOrder); }))
+        (!create || !reported([&] { h = rt::db::create_index(kQuantity, category, kItemKeyLength, kNodeOrder); })))
         return std::nullopt;
     store().trees.emplace_back(category, *h);
     return h;
@@ -109,7 +110,15 @@ bool create_order_file(const std::string& base_name) {
 
 bool open_existing_order_file(const std::string& base_name) {
     store().trees.clear();
-    store().open_error = rt::trap([&] { rt::db::open_database(kQuantity, base_name + ".ORD"); });
+    store().open_error = rt::trap([&] {
+        rt::db::open_database(kQuantity, base_name + ".ORD");
+        // Sections belong to a catalog, never to an order: such a file is
+        // another one of ours under the order's name, and stays untouched.
+        if (rt::db::first_record(kQuantity, "SYSTEM")) {
+            rt::db::close_database(kQuantity);
+            rt::raise(rt::db::kErrNotOurs);
+        }
+    });
     return !store().open_error;
 }
 
@@ -159,7 +168,7 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
 }
 
 std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item) {
-    auto tree = order_category_tree(category);
+    auto tree = order_category_tree(category, false);
     if (!tree) return std::nullopt;
     std::optional<rt::TaggedRecord> out;
     reported([&] {
@@ -169,7 +178,7 @@ std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int
 }
 
 bool remove_item(const std::string& category, int item) {
-    auto tree = order_category_tree(category);
+    auto tree = order_category_tree(category, false);
     if (!tree) return false;
     return in_transaction(kQuantity, [&] {
         const std::string key = key_of(item);

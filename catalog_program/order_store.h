@@ -25,8 +25,9 @@ std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record);
 
 // Creates <base name>.ORD, replacing a file of that name; reported on error.
 bool create_order_file(const std::string& base_name);
-// Opens an existing <base name>.ORD; fails without a report, keeping the
-// error's number (order_open_error).
+// Opens an existing <base name>.ORD (1303 for a file with the sections of a
+// catalog); fails without a report, keeping the error's number
+// (order_open_error).
 bool open_existing_order_file(const std::string& base_name);
 std::optional<int> order_open_error();
 bool order_file_open();

@@ -137,6 +137,15 @@ Database& need(Selector sel) {
     return *d;
 }
 
+std::function<void(std::string_view)>& step_hook() {
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+void at_step(std::string_view step) {
+    if (step_hook()) step_hook()(step);
+}
+
 void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
 
 void mark_invalid(Database& d) {
@@ -217,6 +226,7 @@ public:
     }
     // True for a row, false at the end.
     bool step() {
+        at_step("statement");
         int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -878,6 +888,7 @@ void Transaction::commit() {
     Database& d = *slot_db;
     if (d.doomed) raise(kErrNotInTransaction);
     if (d.depth == 1) {
+        at_step("commit");
         int rc = sqlite3_exec(d.c.conn, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             int code = code_of(&d, d.c.conn, rc);
@@ -885,8 +896,11 @@ void Transaction::commit() {
             d.doomed = true;
             raise(code);
         }
+        at_step("committed");
     }
     done_ = true;
 }
+
+void set_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }
 
 }  // namespace rt::db

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -186,6 +187,11 @@ private:
     std::uint64_t generation_;
     bool done_ = false;
 };
+
+// Tests only: called before every statement on a database file, before
+// the COMMIT of an outermost transaction and after it ("statement",
+// "commit", "committed"), so that a test can end the process there.
+void set_step_hook(std::function<void(std::string_view step)> hook);
 
 namespace detail {
 [[noreturn]] void wrong_kind();

@@ -1,0 +1,171 @@
+// The catalog program under faults, in a real terminal: a full disk while
+// a quantity is stored, a read-only directory, and damaged or foreign
+// SHOP.DAT, SHOP.ORD and SHOP.CFG. Each gives a clear error, leaves the
+// terminal as it was, and loses nothing stored before.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/catalog_session.h"
+
+namespace zuvo_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemFaults : public CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        build_catalog();  // Books: Atlas 30; Toys: Kite 10, Yo-yo 2.50
+    }
+    void TearDown() override {
+        session.reset();
+        std::error_code ec;  // writable again, so that the directory can go
+        fs::permissions(out(), fs::perms::owner_all, fs::perm_options::add, ec);
+        CatalogSession::TearDown();
+    }
+    // Select, a category by its place in the list, a quantity for its first
+    // item, committed with Enter.
+    void order_first_item(int place, const std::string& qty) {
+        step({"s"}, "Books");
+        for (int i = 0; i < place; ++i) t().keys({"Down"});
+        step({"Enter"}, "Subtotal for this category =");
+        t().type(qty);
+        t().keys({"Enter"});
+    }
+    void close_category() {
+        escape("Subtotal for this category =");
+        t().keys({"Escape"});
+    }
+    // A first run that orders one Atlas and quits: SHOP.ORD and SHOP.CFG.
+    void first_order() {
+        start_past_credits();
+        order_first_item(0, "1");
+        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        close_category();
+        quit_catalog();
+    }
+    // A later start that shows the order of the first run whole.
+    void expect_first_order() {
+        start_past_credits();
+        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        quit_catalog();
+    }
+    // A run of the program after the first order (shown) whose quantity for
+    // a Kite cannot be stored: the error, then Quit with the terminal back.
+    void failed_store(const std::string& program, const std::string& error) {
+        start_program(program);
+        ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text() << errors();
+        t().keys({"F5"});
+        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        order_first_item(1, "2");
+        ASSERT_TRUE(t().wait_for(error)) << t().screen_text();
+        t().keys({"Escape"});
+        close_category();
+        quit_catalog();
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+    }
+    // The program ended by itself with the screen of the shell back.
+    void expect_failed_start(const std::string& message) {
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_NE(*code, 0);
+        EXPECT_NE(errors().find(message), std::string::npos) << errors();
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+    }
+    // Runs as a user that may not write the program's directory (root may
+    // write anywhere).
+    std::string as_other_user(const std::string& program) {
+        if (geteuid() != 0) return program;
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        return "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+    }
+    void make_read_only(const fs::path& p) {
+        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+};
+
+TEST_F(SystemFaults, AFullDiskFailsTheStoreAndKeepsTheOrder) {
+    first_order();
+    const std::string order = out_file("SHOP.ORD");
+    // Files may not grow beyond 512 bytes: the next store cannot be written.
+    failed_store("ulimit -f 1; ./SHOP.EXE", "Error no : 1112");
+    EXPECT_TRUE(out_file("SHOP.ORD") == order);
+    expect_first_order();
+}
+
+TEST_F(SystemFaults, AReadOnlyDirectory) {
+    // A first start cannot make its order file.
+    make_read_only(out());
+    start_program(as_other_user("./SHOP.EXE"));
+    expect_failed_start("SHOP.ORD could not be created");
+    EXPECT_FALSE(fs::exists(out() / "SHOP.ORD"));
+
+    // With an order of an earlier run: the order is shown, nothing changes.
+    fs::permissions(out(), fs::perms::owner_write, fs::perm_options::add);
+    first_order();
+    const std::string order = out_file("SHOP.ORD");
+    const std::string settings = out_file("SHOP.CFG");
+    for (const char* name : {"SHOP.ORD", "SHOP.CFG", "SHOP.DAT"}) make_read_only(out() / name);
+    make_read_only(out());
+    failed_store(as_other_user("./SHOP.EXE"), "Error no : ");
+    EXPECT_NE(errors().find("SHOP.CFG not saved"), std::string::npos) << errors();
+    EXPECT_TRUE(out_file("SHOP.ORD") == order);
+    EXPECT_EQ(out_file("SHOP.CFG"), settings);
+}
+
+TEST_F(SystemFaults, DamagedOrForeignFilesAreNamedAndKept) {
+    first_order();
+    const std::string data = out_file("SHOP.DAT");
+    const std::string order = out_file("SHOP.ORD");
+    const std::string settings = out_file("SHOP.CFG");
+    std::string torn = data.substr(0, data.size() / 2);
+    std::string scrambled = data;
+    for (std::size_t i = 4096; i < scrambled.size(); i += 7) scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5a);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* message;  // nothing: the program starts
+    };
+    const Case cases[] = {
+        {"a torn data file", "SHOP.DAT", torn, "SHOP.DAT could not be opened"},
+        {"a scrambled data file", "SHOP.DAT", scrambled, "SHOP.DAT"},
+        {"a text as data file", "SHOP.DAT", "Not a catalog\r\n", "SHOP.DAT could not be opened"},
+        {"an order file as data file", "SHOP.DAT", order, "SHOP.DAT"},
+        {"a torn order file", "SHOP.ORD", order.substr(0, order.size() / 2), "SHOP.ORD could not be"},
+        {"a text as order file", "SHOP.ORD", "Not an order\r\n", "SHOP.ORD could not be opened"},
+        {"the data file as order file", "SHOP.ORD", data, "SHOP.ORD could not be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(out() / c.file, c.bytes);
+        start_program();
+        expect_failed_start(c.message);
+        // The damaged file stays for a look, the others are as they were.
+        EXPECT_TRUE(out_file(c.file) == c.bytes);
+        if (std::string(c.file) != "SHOP.DAT") {
+            EXPECT_TRUE(out_file("SHOP.DAT") == data);
+        } else {
+            EXPECT_TRUE(out_file("SHOP.ORD") == order);
+        }
+        EXPECT_EQ(out_file("SHOP.CFG"), settings);
+        write_file(out() / "SHOP.DAT", data);
+        write_file(out() / "SHOP.ORD", order);
+    }
+    expect_first_order();
+
+    // A settings file of another kind: the program starts with its own
+    // settings and the order, and Quit writes its settings again.
+    write_file(out() / "SHOP.CFG", std::string("\x00\xff\x1b[2J binary\r\n\x7f", 16));
+    expect_first_order();
+    EXPECT_NE(out_file("SHOP.CFG").find("start_window_colors"), std::string::npos) << out_file("SHOP.CFG");
+}
+
+}  // namespace
+}  // namespace zuvo_test
