@@ -116,24 +116,32 @@ protected:
         escape("Line ");
     }
 
+    // Runs the action and waits until it has written the file anew and its
+    // size stays put.
+    template <class Action>
+    static bool writes_anew(const std::filesystem::path& p, Action action) {
+        std::error_code ec;
+        const auto before = std::filesystem::last_write_time(p, ec);
+        action();
+        for (int i = 0; i < 100; ++i) {
+            const auto now = std::filesystem::last_write_time(p, ec);
+            if (!ec && now != before) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return wait_for_file(p);
+    }
+
     // Master > Directory to OUT, then Master > drive A:; the Master box stays
     // open.
     void build_both() {
-        const auto dat = out() / "SHOP.DAT";
-        const auto stick_dat = stick() / "SHOP.DAT";
-        const auto before = std::filesystem::exists(stick_dat) ? std::filesystem::last_write_time(stick_dat)
-                                                                : std::filesystem::file_time_type{};
-        step({"m", "d"}, "Directory:");
-        t().type("OUT");
-        step({"Enter"}, "│Directory");
-        if (!t().wait_gone("Directory:")) fail_step("the directory build did not end\n" + t().screen_text());
-        if (!std::filesystem::exists(dat)) fail_step("no OUT/SHOP.DAT\n" + t().screen_text());
-        t().keys({"Down", "Enter"});
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists(stick_dat) && std::filesystem::last_write_time(stick_dat) != before) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!wait_for_file(stick_dat) || !t().wait_gone("Please wait"))
+        bool built = writes_anew(out() / "SHOP.DAT", [&] {
+            step({"m", "d"}, "Directory:");
+            t().type("OUT");
+            step({"Enter"}, "│Directory");
+        });
+        if (!built || !t().wait_gone("Directory:"))
+            fail_step("the directory build did not end\n" + t().screen_text());
+        if (!writes_anew(stick() / "SHOP.DAT", [&] { t().keys({"Down", "Enter"}); }) || !t().wait_gone("Please wait"))
             fail_step("the build on drive A: did not end\n" + t().screen_text());
         EXPECT_EQ(read_file(stick() / "SHOP.EXE"), file("ZUVO.PRG"));
         EXPECT_EQ(read_file(out() / "SHOP.EXE"), file("ZUVO.PRG"));
@@ -198,20 +206,16 @@ protected:
         EXPECT_NE(t().screen_text().find("Date : 14 Mar. 2026"), std::string::npos) << t().screen_text();
         escape("Ship to :");
         const auto file = out() / "INVOICE.TXT";
-        std::filesystem::remove(file);
         step({"o"}, "Printer");
-        t().keys({"f"});
-        ASSERT_TRUE(wait_for_file(file)) << t().screen_text();
+        ASSERT_TRUE(writes_anew(file, [&] { t().keys({"f"}); })) << t().screen_text();
         EXPECT_EQ(read_file(file), crlf(invoice));
-        t().keys({"p"});
-        ASSERT_TRUE(wait_for_file(printed)) << t().screen_text();
+        ASSERT_TRUE(writes_anew(printed, [&] { t().keys({"p"}); })) << t().screen_text();
         EXPECT_EQ(read_file(printed), crlf(invoice));
     }
 };
 
 TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
-    const std::string faked = faketime_library();
-    ASSERT_FALSE(faked.empty()) << "faketime is not installed";
+    ASSERT_FALSE(faketime_library().empty()) << "faketime is not installed";
 
     // The seller writes every section, three categories of products and
     // the two scripts, and builds to OUT and to drive A:.
@@ -266,6 +270,57 @@ TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
     close_category();
     prepare_invoice({"Ann Lee", "Lee Kites", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, 1, 1, "1042");
     output_invoice(printed, kFirstInvoice);
+    quit_catalog();
+
+    // The seller: Kite at $14 and the Field guide, the last of Books,
+    // deleted in Revise\Organize; the catalog built again to both places.
+    start({{"ZUVO_DRIVE_A", stick().string()}});
+    step({"f", "p"}, "│SHOP");
+    step({"Enter"}, "Active File : SHOP");
+    escape("cLose");
+    step({"c", "r"}, "│Books");
+    step({"Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit");
+    step({"Enter"}, "Line 1  Col 1");
+    t().keys({"C-y"});
+    t().type(">Kite $14 A red kite");
+    escape("Line 1");
+    ASSERT_TRUE(t().wait_for("$14.00")) << t().screen_text();
+    escape("F2:Sort");
+    step({"Down", "Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit");
+    step({"Down", "DC"}, "$8.75 del");
+    escape("F2:Sort");
+    step({"Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit");
+    EXPECT_EQ(t().screen_text().find("Field guide"), std::string::npos) << t().screen_text();
+    escape("F2:Sort");
+    escape("│Books│");
+    escape("Revise\\Organize");
+    build_both();
+    quit_from(1);
+
+    // The customer's next start: the Field guide's order is gone, the Kite
+    // is repriced, and the invoice follows; GROUND and a card this time.
+    start_past_credits(customer_env(printed));
+    ASSERT_TRUE(t().wait_for("$64.75")) << t().screen_text();
+    open_category(0);
+    ASSERT_TRUE(t().wait_for("Atlas")) << t().screen_text();
+    EXPECT_EQ(t().screen_text().find("Field guide"), std::string::npos) << t().screen_text();
+    close_category();
+    open_category(2);
+    ASSERT_TRUE(t().wait_for("$28.00")) << t().screen_text();
+    EXPECT_NE(t().screen_text().find("$14.00"), std::string::npos) << t().screen_text();
+    close_category();
+    prepare_invoice({}, 0, 0, "4111 1111 1111 1111");
+    output_invoice(printed, kSecondInvoice);
+    quit_catalog();
+
+    // Drive A: holds the new catalog too.
+    start_program("./SHOP.EXE", stick());
+    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text();
+    t().keys({"F5"});
+    ASSERT_TRUE(t().wait_gone(kCatalogCredits)) << t().screen_text();
+    open_category(2);
+    ASSERT_TRUE(t().wait_for("$14.00")) << t().screen_text();
+    close_category();
     quit_catalog();
 }
 
