@@ -43,41 +43,41 @@ const std::string kFooter = "\tThank you for your order.\n\tCall 555-0100.\n";
 const std::string kListingHead = "\t Qty Description                     Price               Extended\n" + rule('*');
 const std::string kListingEnd = "\n" + rule('*') + kFooter + "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
 
+// The charge lines from the money texts computed by hand: subtotals of six
+// characters, tax amounts of five, totals of six.
+std::string charges(const std::string& subtotal, const std::string& state, const std::string& city,
+                    const std::string& shipping_line, const std::string& total) {
+    return "\tSubtotal" + sp(40) + " " + sp(9) + subtotal + "\n" +
+           "\tSTATE 8.00% of subtotal" + sp(25) + " " + sp(10) + state + "\n" +
+           "\tCITY 10.00% of STATE" + sp(28) + " " + sp(10) + city + "\n" + shipping_line + rule('=') +
+           "\tTotal" + sp(43) + " " + sp(9) + total;
+}
+std::string invoice(const std::string& charge_lines, const std::string& payment, const std::string& entries) {
+    return kLetterHead + kShipTo + charge_lines + "\n\n\tPayment using " + payment + "\n\n" + kFooter + "\n\n" +
+           sp(61) + "Page 1 of  2\n\f\n" + kListingHead + entries + kListingEnd;
+}
+
 // The invoice of the first catalog: Kite $12.50 and Field guide $8.75, AIR
 // shipping, paid by check. 79.25 * 8% = 6.34, 10% of that 0.634, AIR 4% of
 // 79.25 = 3.17; total 89.394.
-const std::string kFirstInvoice =
-    kLetterHead + kShipTo +
-    "\tSubtotal" + sp(40) + " " + sp(9) + "$79.25\n"
-    "\tSTATE 8.00% of subtotal" + sp(25) + " " + sp(10) + "$6.34\n"
-    "\tCITY 10.00% of STATE" + sp(28) + " " + sp(10) + "$0.63\n"
-    "\tShipping : AIR 4.00% of subtotal" + sp(16) + " " + sp(10) + "$3.17\n" +
-    rule('=') +
-    "\tTotal" + sp(43) + " " + sp(9) + "$89.39"
-    "\n\n\tPayment using Check : 1042\n\n" + kFooter + "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
-    kListingHead +
+const std::string kFirstInvoice = invoice(
+    charges("$79.25", "$6.34", "$0.63",
+            "\tShipping : AIR 4.00% of subtotal" + sp(16) + " " + sp(10) + "$3.17\n", "$89.39"),
+    "Check : 1042",
     "\t   1 Atlas" + sp(35) + sp(5) + sp(9) + "$30.00 \n\t\t\t\t\t" + sp(4) + "$30.00\n\n"
     "\t   2 Field guide" + sp(29) + sp(5) + sp(9) + "$17.50 \n\t\t\t\t\t" + sp(5) + "$8.75\n\n"
     "\t   2 Kite" + sp(36) + sp(5) + sp(9) + "$25.00 \n\t\t\t\t\t" + sp(4) + "$12.50\n\n"
-    "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n" +
-    kListingEnd;
+    "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n");
 
 // After the rebuild: Kite at $14, Field guide gone, GROUND shipping, paid by
 // card. 64.75 * 8% = 5.18, 10% of that 0.518, GROUND $5; total 75.448.
-const std::string kSecondInvoice =
-    kLetterHead + kShipTo +
-    "\tSubtotal" + sp(40) + " " + sp(9) + "$64.75\n"
-    "\tSTATE 8.00% of subtotal" + sp(25) + " " + sp(10) + "$5.18\n"
-    "\tCITY 10.00% of STATE" + sp(28) + " " + sp(10) + "$0.52\n"
-    "\tShipping : GROUND $5.00" + sp(25) + " " + sp(10) + "$5.00\n" +
-    rule('=') +
-    "\tTotal" + sp(43) + " " + sp(9) + "$75.45"
-    "\n\n\tPayment using VISA : 4111 1111 1111 1111\n\n" + kFooter + "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
-    kListingHead +
+const std::string kSecondInvoice = invoice(
+    charges("$64.75", "$5.18", "$0.52", "\tShipping : GROUND $5.00" + sp(25) + " " + sp(10) + "$5.00\n",
+            "$75.45"),
+    "VISA : 4111 1111 1111 1111",
     "\t   1 Atlas" + sp(35) + sp(5) + sp(9) + "$30.00 \n\t\t\t\t\t" + sp(4) + "$30.00\n\n"
     "\t   2 Kite" + sp(36) + sp(5) + sp(9) + "$28.00 \n\t\t\t\t\t" + sp(4) + "$14.00\n\n"
-    "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n" +
-    kListingEnd;
+    "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n");
 
 // The run time's library that fakes the clock, as the faketime command
 // preloads it.
