@@ -5,11 +5,14 @@
 // and the customer's next invoice follows the new catalog.
 #include <glob.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/date.h"
 #include "tests/e2e/catalog_session.h"
 #include "tests/e2e/kit_screens_session.h"
 
@@ -34,10 +37,35 @@ std::string crlf(const std::string& text) {
 const std::vector<std::string> kTax = {"STATE: 8% ON PRODUCT IN CA, NV", "CITY: 10% ON STATE IN CA"};
 const std::vector<std::string> kShipping = {"GROUND: $5 TO CA; $8 TO NY", "AIR: 4% ON PRODUCT TO CA"};
 
+// The sanitizers' allocator and the preloaded clock library deadlock at
+// start-up: that build runs on today's date.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFakedClock = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFakedClock = false;
+#else
+constexpr bool kFakedClock = true;
+#endif
+#else
+constexpr bool kFakedClock = true;
+#endif
+
+// The date on the invoice: 14 March 2026 on the faked clock.
+std::string invoice_date() {
+    if (kFakedClock) return "14 Mar. 2026";
+    static const char* const months[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "June",
+                                         "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+    const rt::Date d = rt::today();
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d %4s %4d", d.day, months[d.month - 1], d.year);
+    return text;
+}
+
 // The invoice's parts that both compositions share.
 const std::string kLetterHead = rule('*') + "\tThe Kite Shop\n\t1 Main St.\n\tFresno, CA\n" + rule('*');
 const std::string kShipTo =
-    "\tDate : 14 Mar. 2026\n\n\n\tShip to :\n"
+    "\tShip to :\n"
     "\t\tAnn Lee\n\t\tLee Kites\n\t\t\n\t\t1 Oak Rd\n\t\tFresno, CA 93650\n\t\tPhone : 555-1234  FAX :\n\n\n";
 const std::string kFooter = "\tThank you for your order.\n\tCall 555-0100.\n";
 const std::string kListingHead = "\t Qty Description                     Price               Extended\n" + rule('*');
@@ -53,14 +81,15 @@ std::string charges(const std::string& subtotal, const std::string& state, const
            "\tTotal" + sp(43) + " " + sp(9) + total;
 }
 std::string invoice(const std::string& charge_lines, const std::string& payment, const std::string& entries) {
-    return kLetterHead + kShipTo + charge_lines + "\n\n\tPayment using " + payment + "\n\n" + kFooter + "\n\n" +
+    return kLetterHead + "\tDate : " + invoice_date() + "\n\n\n" + kShipTo + charge_lines + "\n\n\tPayment using " + payment + "\n\n" + kFooter + "\n\n" +
            sp(61) + "Page 1 of  2\n\f\n" + kListingHead + entries + kListingEnd;
 }
 
 // The invoice of the first catalog: Kite $12.50 and Field guide $8.75, AIR
 // shipping, paid by check. 79.25 * 8% = 6.34, 10% of that 0.634, AIR 4% of
 // 79.25 = 3.17; total 89.394.
-const std::string kFirstInvoice = invoice(
+std::string first_invoice() {
+    return invoice(
     charges("$79.25", "$6.34", "$0.63",
             "\tShipping : AIR 4.00% of subtotal" + sp(16) + " " + sp(10) + "$3.17\n", "$89.39"),
     "Check : 1042",
@@ -68,16 +97,19 @@ const std::string kFirstInvoice = invoice(
     "\t   2 Field guide" + sp(29) + sp(5) + sp(9) + "$17.50 \n\t\t\t\t\t" + sp(5) + "$8.75\n\n"
     "\t   2 Kite" + sp(36) + sp(5) + sp(9) + "$25.00 \n\t\t\t\t\t" + sp(4) + "$12.50\n\n"
     "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n");
+}
 
 // After the rebuild: Kite at $14, Field guide gone, GROUND shipping, paid by
 // card. 64.75 * 8% = 5.18, 10% of that 0.518, GROUND $5; total 75.448.
-const std::string kSecondInvoice = invoice(
+std::string second_invoice() {
+    return invoice(
     charges("$64.75", "$5.18", "$0.52", "\tShipping : GROUND $5.00" + sp(25) + " " + sp(10) + "$5.00\n",
             "$75.45"),
     "VISA : 4111 1111 1111 1111",
     "\t   1 Atlas" + sp(35) + sp(5) + sp(9) + "$30.00 \n\t\t\t\t\t" + sp(4) + "$30.00\n\n"
     "\t   2 Kite" + sp(36) + sp(5) + sp(9) + "$28.00 \n\t\t\t\t\t" + sp(4) + "$14.00\n\n"
     "\t   3 Yo-yo" + sp(35) + sp(5) + sp(10) + "$6.75 \n\t\t\t\t\t" + sp(5) + "$2.25\n\n");
+}
 
 // The run time's library that fakes the clock, as the faketime command
 // preloads it.
@@ -150,9 +182,9 @@ protected:
     // The customer's program with the clock at 14 March 2026 and the printer
     // writing to a file.
     std::map<std::string, std::string> customer_env(const std::filesystem::path& printed) {
-        return {{"LD_PRELOAD", faketime_library()},
-                {"FAKETIME", "@2026-03-14 12:00:00"},
-                {"ZUVO_PRINTER", "|/bin/sh -c cat>" + printed.string()}};
+        std::map<std::string, std::string> env = {{"ZUVO_PRINTER", "|/bin/sh -c cat>" + printed.string()}};
+        if (kFakedClock) env.insert({{"LD_PRELOAD", faketime_library()}, {"FAKETIME", "@2026-03-14 12:00:00"}});
+        return env;
     }
 
     // Select, the category at its place in the list, its item screen. The
@@ -203,7 +235,7 @@ protected:
     // View, then Output > File and Output > Printer: both the invoice.
     void output_invoice(const std::filesystem::path& printed, const std::string& invoice) {
         step({"v"}, "Ship to :");
-        EXPECT_NE(t().screen_text().find("Date : 14 Mar. 2026"), std::string::npos) << t().screen_text();
+        EXPECT_NE(t().screen_text().find("Date : " + invoice_date()), std::string::npos) << t().screen_text();
         escape("Ship to :");
         const auto file = out() / "INVOICE.TXT";
         step({"o"}, "Printer");
@@ -215,7 +247,7 @@ protected:
 };
 
 TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
-    ASSERT_FALSE(faketime_library().empty()) << "faketime is not installed";
+    ASSERT_TRUE(!kFakedClock || !faketime_library().empty()) << "faketime is not installed";
 
     // The seller writes every section, three categories of products and
     // the two scripts, and builds to OUT and to drive A:.
@@ -269,7 +301,7 @@ TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
     EXPECT_NE(line(2).find("   2 Field guide"), std::string::npos) << t().screen_text();
     close_category();
     prepare_invoice({"Ann Lee", "Lee Kites", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, 1, 1, "1042");
-    output_invoice(printed, kFirstInvoice);
+    output_invoice(printed, first_invoice());
     quit_catalog();
 
     // The seller: Kite at $14 and the Field guide, the last of Books,
@@ -310,7 +342,7 @@ TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
     EXPECT_NE(t().screen_text().find("$14.00"), std::string::npos) << t().screen_text();
     close_category();
     prepare_invoice({}, 0, 0, "4111 1111 1111 1111");
-    output_invoice(printed, kSecondInvoice);
+    output_invoice(printed, second_invoice());
     quit_catalog();
 
     // Drive A: holds the new catalog too.
