@@ -300,6 +300,10 @@ TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
     EXPECT_NE(line(1).find("│1    Atlas"), std::string::npos) << t().screen_text();
     EXPECT_NE(line(2).find("   2 Field guide"), std::string::npos) << t().screen_text();
     close_category();
+    open_category(2);
+    ASSERT_TRUE(t().wait_for("   3 Yo-yo")) << t().screen_text();
+    EXPECT_NE(t().screen_text().find("$31.75"), std::string::npos) << t().screen_text();
+    close_category();
     prepare_invoice({"Ann Lee", "Lee Kites", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, 1, 1, "1042");
     output_invoice(printed, first_invoice());
     quit_catalog();
