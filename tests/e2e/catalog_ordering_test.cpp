@@ -35,18 +35,6 @@ protected:
         escape(kTotalsLabel);
         t().keys({"Escape"});
     }
-    // Waits until a file exists and its size stays put.
-    static bool wait_for_file(const std::filesystem::path& p) {
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists(p)) {
-                auto size = std::filesystem::file_size(p);
-                usleep(200000);
-                if (std::filesystem::file_size(p) == size && size > 0) return true;
-            }
-            usleep(100000);
-        }
-        return false;
-    }
 };
 
 TEST_F(CatalogOrdering, QuantitiesAndSubtotalsOutliveARestart) {

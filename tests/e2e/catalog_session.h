@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -89,6 +90,18 @@ protected:
         t().keys({"F5"});
         ASSERT_TRUE(t().wait_gone(kCatalogCredits)) << t().screen_text();
         ASSERT_TRUE(t().wait_for("Colors")) << t().screen_text();
+    }
+    // Waits until a file exists and its size stays put.
+    static bool wait_for_file(const std::filesystem::path& p) {
+        for (int i = 0; i < 100; ++i) {
+            if (std::filesystem::exists(p)) {
+                auto size = std::filesystem::file_size(p);
+                usleep(200000);
+                if (std::filesystem::file_size(p) == size && size > 0) return true;
+            }
+            usleep(100000);
+        }
+        return false;
     }
     // Esc until no box is open, then Quit: exit code 0.
     void quit_catalog() {

@@ -30,8 +30,17 @@ inline void PrintTo(const TaggedRecord& r, std::ostream* os) {
 
 namespace kit_screens_test {
 
-class KitScreens : public zuvo_test::KitSession {
+// The helpers on any kit fixture, so that a test driving the catalog
+// program as well can have them.
+template <class Session>
+class KitScreensOn : public Session {
 protected:
+    using Session::escape;
+    using Session::quit;
+    using Session::start;
+    using Session::step;
+    using Session::t;
+
     // Lines typed with Enter between them.
     void type_lines(const std::vector<std::string>& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -95,6 +104,8 @@ protected:
         return false;
     }
 };
+
+using KitScreens = KitScreensOn<zuvo_test::KitSession>;
 
 // A catalog file read back through the run time's database, once the kit
 // has closed it.

@@ -247,8 +247,12 @@ bool redraw_list(const Symbol& name) {
     if (!def || !li || !st) return false;
     auto highlight = highlight_of(def->colour_set);
     if (!highlight) return false;
+    // The rows go into the list's own window, not the one current now.
+    const int previous = rt::current_window();
+    if (!activate_window(name)) return false;
     rt::clear_window();
     draw_rows(*li, st->top, st->row, *highlight);
+    rt::select_window(previous);
     return true;
 }
 

@@ -192,5 +192,19 @@ TEST_F(List, RedrawAppliesAReloadAndNewColours) {
     EXPECT_EQ(rt::screen_cell(0, 0).attr, 0x1E);
 }
 
+TEST_F(List, RedrawDrawsInTheListsWindowWhicheverIsCurrent) {
+    load_list("l", "one\ntwo\nthree");
+    show_list("l", 0, 0);
+    // A window of one row opened later is the current one.
+    set_window_colors("Window", 0x07, 0x07);
+    define_window("line", 20, 3, kFrame, "", 255, "Window");
+    ASSERT_TRUE(open_window("line", 30, 10));
+    const int line = rt::current_window();
+    ASSERT_EQ(error_of([] { redraw_list("l"); }), 0);
+    EXPECT_EQ(cells(3, 1, 5), "three");
+    EXPECT_EQ(cells(11, 31, 5), "     ");
+    EXPECT_EQ(rt::current_window(), line);
+}
+
 }  // namespace
 }  // namespace tk::test
