@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
@@ -91,11 +92,16 @@ bool open_catalog(const std::string& base_name) {
     if (r.location != kInFile) return false;
     r.base_name = base_name;
     std::vector<std::string> names;
-    bool ok = reported([&] {
-        rt::db::open_database(kMaster, base_name + ".DAT");
-        names = rt::db::chain_names(kMaster);
-    });
-    for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
+    bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT"); });
+    if (ok) {
+        // The categories are read under one lock, where the file allows,
+        // rather than one lock per read.
+        std::optional<rt::db::Transaction> reading;
+        rt::trap([&] { reading.emplace(kMaster); });
+        ok = reported([&] { names = rt::db::chain_names(kMaster); });
+        for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
+        if (ok && reading) rt::trap([&] { reading->commit(); });
+    }
     if (!ok) r.open_error = last_store_error();
     return ok;
 }
