@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
@@ -102,7 +103,6 @@ bool open_catalog(const std::string& base_name) {
             // Every data file the builder writes has its sections; a file of
             // ours without them (an order file, for one) is no catalog.
             if (std::find(names.begin(), names.end(), "SYSTEM") == names.end()) {
-                if (reading) rt::trap([&] { reading->commit(); });
                 reading.reset();
                 rt::db::close_database(kMaster);
                 rt::raise(rt::db::kErrNotOurs);

@@ -49,7 +49,9 @@ void edit_field(std::string_view text, int row, int col, int width) {
     f.row = row;
     f.col = col;
     f.width = width;
-    f.format = "%" + std::to_string(width) + "s";
+    f.format = "%";
+    f.format += std::to_string(width);
+    f.format += 's';
     f.buffer.assign(at(width), ' ');
     f.buffer.replace(0, std::min(text.size(), at(width)), text.substr(0, at(width)));
     f.cursor = f.length = static_cast<int>(std::min(text.size(), at(width)));

@@ -58,7 +58,11 @@ TEST_F(CustomerForm, OpensNineEmptyFieldsWithTheirTitles) {
     auto top = [](const Window& w) {
         auto line = [](int n) { return std::string(static_cast<std::size_t>(n), '\xC4'); };
         int length = static_cast<int>(w.title.size());
-        return "\xDA" + line(w.title_pos) + w.title + line(w.width - 2 - w.title_pos - length) + "\xBF";
+        std::string out = "\xDA";
+        out += line(w.title_pos);
+        out += w.title;
+        out += line(w.width - 2 - w.title_pos - length);
+        return out + "\xBF";
     };
     const std::vector<Window> windows = {
         {45, 6, 32, 1, "Name"}, {45, 9, 32, 1, "Company"}, {45, 12, 32, 1, "Mail Stop"},

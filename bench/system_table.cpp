@@ -1,0 +1,679 @@
+// The benchmark table: the system's heavy operations, each beside plain
+// SQLite doing the same work in the same run (the same records, the same
+// transactions and durability, and the formatting where the system formats),
+// with the ratios printed at the end.
+//
+//   storing a Product Entry text of 1,000 and 10,000 items
+//   building a catalog of 20 categories of 500 products
+//   the catalog program's start-up on 1,000 and 10,000 order records
+//   composing the invoice of an order of 1,000 and 10,000 items
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ordering_catalog.h"
+#include "catalog_program/catalog_data.h"
+#include "catalog_program/order_store.h"
+#include "catalog_program/start_state.h"
+#include "catalog_store/builder/catalog_builder.h"
+#include "catalog_store/catalog_db/catalog_db.h"
+#include "catalog_store/products/product_checker.h"
+#include "ordering/invoice.h"
+#include "runtime/database.h"
+#include "runtime/files.h"
+#include "runtime/record_codec.h"
+#include "runtime/strings.h"
+#include "tests/support/temp_dir.h"
+#include "toolkit/program_hooks.h"
+
+namespace {
+
+// --- Plain SQLite ---
+
+// The database file's tables, as a plain program would make them.
+constexpr const char* kPlainSchema =
+    "CREATE TABLE records(ref INTEGER PRIMARY KEY AUTOINCREMENT, chain BLOB NOT NULL, data BLOB NOT NULL);"
+    "CREATE INDEX records_by_chain ON records(chain);"
+    "CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, key_length INTEGER NOT NULL,"
+    " node_order INTEGER NOT NULL);"
+    "CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, ref INTEGER NOT NULL,"
+    " PRIMARY KEY(tree, key, ref)) WITHOUT ROWID;";
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt& bind(int i, std::string_view v) {
+        sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bind(int i, sqlite3_int64 v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    bool row() { return sqlite3_step(s_) == SQLITE_ROW; }
+    void run() {
+        sqlite3_step(s_);
+        sqlite3_reset(s_);
+    }
+    void reset() { sqlite3_reset(s_); }
+    std::string_view blob(int col) {
+        return {static_cast<const char*>(sqlite3_column_blob(s_, col)),
+                static_cast<std::size_t>(sqlite3_column_bytes(s_, col))};
+    }
+    sqlite3_int64 num(int col) { return sqlite3_column_int64(s_, col); }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+class PlainDb {
+public:
+    // A file made new with the tables, or an existing one opened.
+    explicit PlainDb(const std::string& file, bool make = true) {
+        if (make) ::unlink(file.c_str());
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | (make ? SQLITE_OPEN_CREATE : 0), nullptr);
+        exec("PRAGMA synchronous = FULL");
+        if (make) {
+            exec("BEGIN");
+            exec(kPlainSchema);
+            exec("COMMIT");
+        }
+        rec_ = std::make_unique<Stmt>(db_, "INSERT INTO records(chain, data) VALUES(?1, ?2)");
+        key_ = std::make_unique<Stmt>(db_, "INSERT INTO keys(tree, key, ref) VALUES(?1, ?2, ?3)");
+        tree_ = std::make_unique<Stmt>(db_, "INSERT INTO trees(name, key_length, node_order) VALUES(?1, 5, 4)");
+    }
+    ~PlainDb() {
+        rec_.reset();
+        key_.reset();
+        tree_.reset();
+        sqlite3_close(db_);
+    }
+    sqlite3* get() { return db_; }
+    void exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    sqlite3_int64 tree(std::string_view name) {
+        tree_->bind(1, name).run();
+        return sqlite3_last_insert_rowid(db_);
+    }
+    sqlite3_int64 append(std::string_view chain, std::string_view data) {
+        rec_->bind(1, chain).bind(2, data).run();
+        return sqlite3_last_insert_rowid(db_);
+    }
+    void key(sqlite3_int64 tree, std::string_view key, sqlite3_int64 ref) { key_->bind(1, tree).bind(2, key).bind(3, ref).run(); }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Stmt> rec_, key_, tree_;
+};
+
+// --- The kit's side ---
+
+std::string item_line(int c, int i) { return "Item " + std::to_string(i) + " of group " + std::to_string(c); }
+
+rt::TaggedRecord product(int c, int i) {
+    return {{rt::FieldText{"line", item_line(c, i)}, rt::FieldReal{"price", i + 0.25},
+             rt::FieldText{"desc", "A longer description of item " + std::to_string(i) + ".\n"}}};
+}
+
+std::string product_text(int items) {
+    std::string text;
+    for (int i = 0; i < items; ++i)
+        text += '>' + item_line(0, i) + " $" + std::to_string(i) + ".25\nA longer description of item " +
+                std::to_string(i) + ".\n";
+    return text;
+}
+
+// The kit's directory in a temporary one, with the store ready.
+class KitDir {
+public:
+    KitDir() {
+        old_ = rt::current_directory();
+        rt::set_current_directory(dir_.str());
+        tk::ProgramHooks hooks;
+        hooks.error_text = [this](int) {
+            ++errors_;
+            return std::string();
+        };
+        tk::install_program_hooks(hooks);
+        reset();
+    }
+    ~KitDir() {
+        cs::reset_catalog_store();
+        tk::install_program_hooks({});
+        rt::set_current_directory(old_);
+    }
+    void reset() {
+        cs::reset_catalog_store();
+        cs::set_file_location(cs::kInFile);
+        cs::set_maximum_line_item_length(40);
+    }
+    std::string path(const std::string& name) const { return dir_.str() + "/" + name; }
+    int errors() const { return errors_; }
+
+private:
+    zuvo_test::TempDir dir_;
+    std::string old_;
+    int errors_ = 0;
+};
+
+void BM_Zuvo_StoreProductText(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KitDir kit;
+    const std::string text = product_text(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        kit.reset();
+        std::filesystem::remove(kit.path("SHOP.DBA"));
+        cs::create_catalog_db("SHOP");
+        state.ResumeTiming();
+        auto items = cs::check_product_text(text);
+        if (!items || static_cast<int>(items->size()) != n || !cs::insert_product_records("Books", *items))
+            state.SkipWithError("the text was not stored");
+    }
+    if (kit.errors()) state.SkipWithError("errors were reported");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The records of a product text as a plain program reads them: ">line $price"
+// then the description (from the end of that line) up to the next ">" line.
+std::vector<rt::TaggedRecord> parse_product_text(std::string_view text) {
+    std::vector<rt::TaggedRecord> out;
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == '>') {
+        std::size_t eol = text.find('\n', at);
+        std::string_view head = text.substr(at + 1, eol - at - 1);
+        std::size_t dollar = head.rfind(" $");
+        std::size_t next = text.find("\n>", eol);
+        next = next == std::string_view::npos ? text.size() : next + 1;
+        out.push_back({{rt::FieldText{"line", std::string(head.substr(0, dollar))},
+                        rt::FieldReal{"price", std::strtod(std::string(head.substr(dollar + 2)).c_str(), nullptr)},
+                        rt::FieldText{"desc", std::string(text.substr(eol, next - eol))}}});
+        at = next;
+    }
+    return out;
+}
+
+void BM_Sqlite_StoreProductText(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KitDir kit;
+    const std::string text = product_text(n);
+    {
+        // The same records as the kit stores.
+        auto kit_items = cs::check_product_text(text);
+        auto plain = parse_product_text(text);
+        if (!kit_items || kit_items->size() != plain.size() ||
+            rt::encode_term((*kit_items)[n - 1]) != rt::encode_term(plain[n - 1]))
+            state.SkipWithError("not the kit's records");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<PlainDb>(kit.path("PLAIN.DB"));
+        state.ResumeTiming();
+        auto records = parse_product_text(text);
+        db->exec("BEGIN IMMEDIATE");
+        const auto cnt = db->tree("Books-cnt"), idx = db->tree("Books-idx");
+        int number = 0;
+        for (const auto& r : records) {
+            auto ref = db->append("Books", rt::encode_term(r));
+            db->key(cnt, std::to_string(++number), ref);
+            db->key(idx, rt::to_upper(std::get<rt::FieldText>(r.fields[0]).value), ref);
+        }
+        db->exec("COMMIT");
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+constexpr int kCategories = 20;
+constexpr int kPerCategory = 500;
+constexpr std::size_t kProgramSize = 4 * 1024 * 1024;
+
+const std::vector<std::pair<std::string, std::string>> kSections = {
+    {"Title", "The Shop\n"}, {"News", "New items every week.\n"}, {"Letter Head", "The Shop\n1 Main St.\n"},
+    {"Payment", "VISA\nCheck\n"}, {"Footer", "Thank you.\n"}};
+
+std::string group(int c) { return "Group " + std::to_string(c); }
+
+// A catalog of 20 x 500 products, and a catalog program of the real size.
+void make_catalog_to_build() {
+    {
+        std::string program(kProgramSize, '\x7F');
+        rt::ReplacementFile f("ZUVO.PRG");
+        f.write(program);
+        f.commit();
+    }
+    cs::create_catalog_db("SHOP");
+    std::string categories;
+    for (const auto& [key, text] : kSections) cs::set_catalog_setting(key, text);
+    for (int c = 0; c < kCategories; ++c) {
+        std::vector<rt::TaggedRecord> records;
+        for (int i = 0; i < kPerCategory; ++i) records.push_back(product(c, i));
+        cs::insert_product_records(group(c), records);
+        categories += group(c) + "\n";
+    }
+    cs::set_catalog_setting("Categories", categories);
+}
+
+// The records of a built data file: the sections and every product.
+bool built_whole(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    long n = 0;
+    {
+        Stmt count(db, "SELECT count(*) FROM records");
+        if (count.row()) n = count.num(0);
+    }
+    sqlite3_close(db);
+    return n == static_cast<long>(kSections.size()) + kCategories * kPerCategory;
+}
+
+void BM_Zuvo_BuildCatalog(benchmark::State& state) {
+    KitDir kit;
+    make_catalog_to_build();
+    for (auto _ : state)
+        if (!cs::make_catalog("OUT")) state.SkipWithError("the build failed");
+    if (kit.errors()) state.SkipWithError("errors were reported");
+    if (!built_whole(kit.path("OUT/SHOP.DAT"))) state.SkipWithError("not every record was written");
+    state.SetItemsProcessed(state.iterations() * kCategories * kPerCategory);
+}
+
+void copy_program(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    std::vector<char> buf(64 * 1024);
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
+        if (::write(out, buf.data(), static_cast<std::size_t>(n)) != n) break;
+    ::close(in);
+    ::close(out);
+}
+
+// The same build with plain SQLite: the sections and every product read from
+// the kit's own catalog file in one read transaction, written to a new file
+// in one write transaction, each product with its number key; the program
+// copied; both put in place by renaming.
+void BM_Sqlite_BuildCatalog(benchmark::State& state) {
+    KitDir kit;
+    make_catalog_to_build();
+    cs::reset_catalog_store();
+    std::filesystem::create_directory(kit.path("PLAIN"));
+    const std::string dat = kit.path("PLAIN/SHOP.DAT"), new_dat = kit.path("PLAIN/SHOP.DA$");
+    const std::string exe = kit.path("PLAIN/SHOP.EXE"), new_exe = kit.path("PLAIN/SHOP.EX$");
+    for (auto _ : state) {
+        sqlite3* src = nullptr;
+        sqlite3_open_v2(kit.path("SHOP.DBA").c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
+        {
+            Stmt section(src,
+                         "SELECT r.data FROM keys k JOIN trees t ON t.id = k.tree JOIN records r ON r.ref = k.ref"
+                         " WHERE t.name = CAST('SYSTEM' AS BLOB) AND k.key = ?1");
+            Stmt products(src,
+                          "SELECT k.key, r.data FROM keys k JOIN trees t ON t.id = k.tree JOIN records r ON r.ref = k.ref"
+                          " WHERE t.name = ?1 ORDER BY k.ref DESC");
+            PlainDb out(new_dat);
+            sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr);
+            out.exec("BEGIN IMMEDIATE");
+            const auto system = out.tree("SYSTEM");
+            for (const auto& s : kSections) {
+                section.bind(1, s.first);
+                if (section.row()) out.key(system, s.first, out.append("SYSTEM", section.blob(0)));
+                section.reset();
+            }
+            for (int c = 0; c < kCategories; ++c) {
+                const std::string chain = group(c);
+                const auto tree = out.tree(chain);
+                products.bind(1, chain + "-cnt");
+                while (products.row()) {
+                    auto record = std::get<rt::TaggedRecord>(rt::decode_term(products.blob(1)));
+                    out.key(tree, products.blob(0), out.append(chain, rt::encode_term(record)));
+                }
+                products.reset();
+            }
+            out.exec("COMMIT");
+            sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(src);
+        copy_program(kit.path("ZUVO.PRG"), new_exe);
+        std::rename(new_dat.c_str(), dat.c_str());
+        std::rename(new_exe.c_str(), exe.c_str());
+    }
+    if (!built_whole(dat)) state.SkipWithError("not every record was written");
+    state.SetItemsProcessed(state.iterations() * kCategories * kPerCategory);
+}
+
+// --- The catalog program's start-up ---
+
+// SHOP.DAT of 20 categories and SHOP.ORD with one record per item, made
+// once per size in a directory of its own.
+struct OrderFiles {
+    zuvo_test::TempDir dir;
+    explicit OrderFiles(int records) {
+        rt::set_current_directory(dir.str());
+        const int per_category = records / kCategories;
+        cs::set_file_location(cs::kInFile);
+        cs::create_catalog_data_file("SHOP.DAT");
+        {
+            rt::db::Transaction t(rt::db::Selector::master);  // the data file's, as a build writes it
+            cs::store_data_file_setting("Title", "Bench\n");
+            for (int c = 0; c < kCategories; ++c)
+                for (int i = 0; i < per_category; ++i) cs::store_data_file_record(group(100 + c), i, product(c, i));
+            t.commit();
+        }
+        cs::close_catalog_data_file();
+        cp::set_catalog_location(cp::kInFile);
+        cp::open_catalog("SHOP");
+        cp::create_order_file("SHOP");
+        {
+            rt::db::Transaction t(rt::db::Selector::quantity);
+            for (int c = 0; c < kCategories; ++c)
+                for (int i = 0; i < per_category; ++i)
+                    cp::store_item(group(100 + c), i, cp::order_record({i, 2, 2 * (i + 0.25)}));
+            t.commit();
+        }
+        cp::close_order_file();
+        cp::close_catalog();
+    }
+};
+
+OrderFiles& order_files(int records) {
+    static std::map<int, std::unique_ptr<OrderFiles>> made;
+    auto& f = made[records];
+    if (!f) f = std::make_unique<OrderFiles>(records);
+    rt::set_current_directory(f->dir.str());
+    return *f;
+}
+
+// <name>.DAT and <name>.ORD opened, every order record checked against the
+// catalog and its amount set from the present price, the category subtotals
+// summed.
+void BM_Zuvo_StartupOrder(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    order_files(records);
+    tk::install_program_hooks({});
+    double total = 0;
+    for (auto _ : state) {
+        cp::set_catalog_location(cp::kInFile);
+        if (!cp::open_catalog("SHOP") || !cp::open_existing_order_file("SHOP")) state.SkipWithError("not opened");
+        auto kept = cp::reconcile_order();
+        if (!kept) state.SkipWithError("not read");
+        for (const auto& c : *kept) total += cp::sum_reals(c.amounts);
+        cp::close_order_file();
+        cp::close_catalog();
+    }
+    // Each category's order: 2 x (i + 0.25) for every item i.
+    const int per = records / kCategories;
+    const double once = 2.0 * kCategories * (per * (per - 1) / 2 + 0.25 * per);
+    if (total != static_cast<double>(state.iterations()) * once) state.SkipWithError("wrong subtotal");
+    state.SetItemsProcessed(state.iterations() * records);
+}
+
+// The same with plain SQLite: in one write transaction of the order file and
+// one read transaction of the data file, every order record by category and
+// the price of every product of each ordered category, both decoded; the
+// amounts summed by category.
+void BM_Sqlite_StartupOrder(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const std::string dir = order_files(records).dir.str();
+    double total = 0;
+    for (auto _ : state) {
+        PlainDb ord(dir + "/SHOP.ORD", false);
+        sqlite3* dat = nullptr;
+        sqlite3_open_v2((dir + "/SHOP.DAT").c_str(), &dat, SQLITE_OPEN_READONLY, nullptr);
+        {
+            Stmt chains(ord.get(), "SELECT DISTINCT chain FROM records ORDER BY chain");
+            Stmt orders(ord.get(), "SELECT ref, data FROM records WHERE chain = ?1 ORDER BY ref");
+            Stmt products(dat,
+                          "SELECT k.key, r.data FROM keys k JOIN trees t ON t.id = k.tree JOIN records r ON r.ref = k.ref"
+                          " WHERE t.name = ?1 ORDER BY k.key");
+            ord.exec("BEGIN IMMEDIATE");
+            sqlite3_exec(dat, "BEGIN", nullptr, nullptr, nullptr);
+            while (chains.row()) {
+                const std::string chain(chains.blob(0));
+                std::map<long, double> prices;
+                products.bind(1, chain);
+                while (products.row()) {
+                    auto term = rt::decode_term(products.blob(1));
+                    prices[std::strtol(std::string(products.blob(0)).c_str(), nullptr, 10)] =
+                        std::get<rt::FieldReal>(std::get<rt::TaggedRecord>(term).fields[1]).value;
+                }
+                products.reset();
+                orders.bind(1, chain);
+                double sum = 0;
+                while (orders.row()) {
+                    auto e = cp::order_entry(std::get<rt::TaggedRecord>(rt::decode_term(orders.blob(1))));
+                    if (!e) continue;
+                    auto p = prices.find(e->item);
+                    if (p != prices.end()) sum += e->qty * p->second;
+                }
+                orders.reset();
+                total += sum;
+            }
+            sqlite3_exec(dat, "COMMIT", nullptr, nullptr, nullptr);
+            ord.exec("COMMIT");
+        }
+        sqlite3_close(dat);
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * records);
+}
+
+// --- The invoice ---
+
+std::map<std::string, int> invoice_categories(int items) {
+    std::map<std::string, int> out;
+    for (int c = 0; c < 10; ++c) out["Category " + std::to_string(c)] = items / 10;
+    return out;
+}
+
+// One catalog with an order of every item, per size, built once.
+ord_bench::BenchCatalog& invoice_catalog(int items) {
+    static std::map<int, std::unique_ptr<ord_bench::BenchCatalog>> made;
+    auto& c = made[items];
+    if (!c) {
+        made.clear();  // one open catalog at a time
+        auto& fresh = made[items];
+        fresh = std::make_unique<ord_bench::BenchCatalog>(invoice_categories(items));
+        fresh->order_all(invoice_categories(items));
+        return *fresh;
+    }
+    return *c;
+}
+
+ord::InvoiceSources invoice_sources() {
+    ord::InvoiceSources s = ord::program_invoice_sources();
+    s.customer_field = [](const std::string& field) -> std::optional<std::string> {
+        if (field == "s_cust_state") return "CA";
+        return field == "s_cust_name" ? "Ann Lee" : "x";
+    };
+    s.shipping_method = [] { return std::optional<std::string>("UPS"); };
+    s.payment_method = [] { return std::optional<std::string>("VISA"); };
+    s.payment_number = [] { return std::optional<std::string>("4111"); };
+    s.date_text = [] { return std::string("26  Dec 2026"); };
+    s.order_subtotal = [] { return 1000.0; };
+    return s;
+}
+
+void BM_Zuvo_ComposeInvoice(benchmark::State& state) {
+    invoice_catalog(static_cast<int>(state.range(0)));
+    ord::InvoiceSources sources = invoice_sources();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto text = ord::compose_invoice(sources);
+        if (!text) state.SkipWithError("no invoice");
+        size = text ? text->size() : 0;
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// "$1,234.50" from an amount, as snprintf and a loop make it.
+std::string money(double amount) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", amount);
+    const char* point = std::strchr(digits, '.');
+    std::string out = "$";
+    const std::size_t whole = static_cast<std::size_t>(point - digits);
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (i && (whole - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + point;
+}
+
+// The invoice made with plain SQLite and snprintf: the ordered records of
+// every category in ref order, each product found by its number key, the
+// item entries in pages of 17 with the page head, the footer and the page
+// line, in one read transaction of each file.
+void BM_Sqlite_ComposeInvoice(benchmark::State& state) {
+    auto& cat = invoice_catalog(static_cast<int>(state.range(0)));
+    sqlite3* ord = nullptr;
+    sqlite3* dat = nullptr;
+    sqlite3_open_v2((cat.program_dir + "/SHOP.ORD").c_str(), &ord, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((cat.program_dir + "/SHOP.DAT").c_str(), &dat, SQLITE_OPEN_READONLY, nullptr);
+    std::size_t size = 0;
+    {
+        Stmt chains(ord, "SELECT DISTINCT chain FROM records ORDER BY chain");
+        Stmt records(ord, "SELECT data FROM records WHERE chain = ?1 ORDER BY ref");
+        Stmt product(dat,
+                     "SELECT r.data FROM trees t JOIN keys k ON k.tree = t.id JOIN records r ON r.ref = k.ref "
+                     "WHERE t.name = ?1 AND k.key = ?2 ORDER BY k.ref LIMIT 1");
+        Stmt section(dat,
+                     "SELECT r.data FROM keys k JOIN trees t ON t.id = k.tree JOIN records r ON r.ref = k.ref"
+                     " WHERE t.name = CAST('SYSTEM' AS BLOB) AND k.key = ?1");
+        std::string stars(67, '*');
+        stars.front() = '\t';
+        stars.back() = '\n';
+        for (auto _ : state) {
+            sqlite3_exec(ord, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_exec(dat, "BEGIN", nullptr, nullptr, nullptr);
+            std::string footer = "\t";
+            section.bind(1, "Footer");
+            if (section.row()) footer += std::get<rt::SystemRecord>(rt::decode_term(section.blob(0))).text;
+            section.reset();
+            std::vector<std::string> entries;
+            while (chains.row()) {
+                const std::string chain(chains.blob(0));
+                records.bind(1, chain);
+                while (records.row()) {
+                    auto o = std::get<rt::TaggedRecord>(rt::decode_term(records.blob(0)));
+                    auto e = cp::order_entry(o);
+                    if (!e) continue;
+                    product.bind(1, chain).bind(2, std::to_string(e->item));
+                    if (product.row()) {
+                        auto p = std::get<rt::TaggedRecord>(rt::decode_term(product.blob(0)));
+                        const std::string& line = std::get<rt::FieldText>(p.fields[0]).value;
+                        char buf[256];
+                        int n = std::snprintf(buf, sizeof buf, "\t%4d %-40s     %15s \n\t\t\t\t\t%10s\n\n", e->qty,
+                                              line.c_str(), money(e->ext).c_str(),
+                                              money(std::get<rt::FieldReal>(p.fields[1]).value).c_str());
+                        entries.emplace_back(buf, static_cast<std::size_t>(n));
+                    }
+                    product.reset();
+                }
+                records.reset();
+            }
+            chains.reset();
+            sqlite3_exec(ord, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_exec(dat, "COMMIT", nullptr, nullptr, nullptr);
+            const int pages = 1 + static_cast<int>((entries.size() + 16) / 17);
+            std::string out;
+            for (int page = 2; page <= pages; ++page) {
+                out += "\t Qty Description                     Price               Extended\n";
+                out += stars;
+                for (std::size_t i = (page - 2) * 17u; i < entries.size() && i < (page - 1) * 17u; ++i) out += entries[i];
+                out += "\n";
+                out += stars;
+                out += footer;
+                char line[80];
+                std::snprintf(line, sizeof line, "\n\t\t\t\t\t\t            Page %2d of %2d\n\f\n", page, pages);
+                out += line;
+            }
+            size = out.size();
+            benchmark::DoNotOptimize(size);
+        }
+    }
+    sqlite3_close(ord);
+    sqlite3_close(dat);
+    state.counters["bytes"] = static_cast<double>(size);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The kit's benchmarks come first: the catalog program's ones leave its
+// catalog open.
+BENCHMARK(BM_Zuvo_StoreProductText)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_StoreProductText)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StoreProductText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_StoreProductText)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_BuildCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_BuildCatalog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartupOrder)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_StartupOrder)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The console output, and then the table: each operation's time beside
+// plain SQLite's, and their ratio.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations == 0) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Aggregate) median_[name] = ms;
+            times_[name] = ms;
+            if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-28s %12s %12s %8s\n", "operation", "ZUVO ms", "SQLite ms", "ratio");
+        for (const std::string& name : order_) {
+            if (name.rfind("BM_Zuvo_", 0) != 0) continue;
+            const std::string what = name.substr(8);
+            auto zuvo = time_of(name), plain = time_of("BM_Sqlite_" + what);
+            if (!zuvo || !plain) continue;
+            std::printf("%-28s %12.2f %12.2f %7.2fx\n", what.c_str(), *zuvo, *plain, *zuvo / *plain);
+        }
+    }
+
+private:
+    std::optional<double> time_of(const std::string& name) const {
+        if (auto m = median_.find(name); m != median_.end()) return m->second;
+        if (auto t = times_.find(name); t != times_.end()) return t->second;
+        return std::nullopt;
+    }
+    std::map<std::string, double> times_, median_;
+    std::vector<std::string> order_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
