@@ -1,7 +1,5 @@
 #include "catalog_program/objects.h"
 
-#include <algorithm>
-#include <array>
 #include <deque>
 #include <utility>
 
@@ -12,12 +10,13 @@
 #include "runtime/system.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
+#include "toolkit/program_state.h"
 
 namespace cp {
 namespace {
 
 struct State {
-    std::vector<ObjectKind> stack;  // oldest first
+    tk::ObjectStack<ObjectKind> stack;
     std::deque<std::vector<int>> queue;
 };
 
@@ -26,45 +25,28 @@ State& state() {
     return s;
 }
 
-constexpr std::array<std::pair<ObjectKind, const char*>, 6> kSymbols{{
+constexpr tk::KindNames<ObjectKind, 6> kNames{{{
     {ObjectKind::pulldn, "s_pulldn"},
     {ObjectKind::display, "s_display"},
     {ObjectKind::product, "s_product"},
     {ObjectKind::error, "s_error"},
     {ObjectKind::card, "s_card"},
     {ObjectKind::customer, "s_customer"},
-}};
+}}};
 
 }  // namespace
 
-tk::Symbol object_symbol(ObjectKind kind) {
-    for (const auto& [k, s] : kSymbols)
-        if (k == kind) return s;
-    return {};
-}
+tk::Symbol object_symbol(ObjectKind kind) { return kNames.symbol(kind); }
 
-std::optional<ObjectKind> object_kind(const tk::Symbol& symbol) {
-    for (const auto& [k, s] : kSymbols)
-        if (symbol == s) return k;
-    return std::nullopt;
-}
+std::optional<ObjectKind> object_kind(const tk::Symbol& symbol) { return kNames.kind(symbol); }
 
-void push_object(ObjectKind kind) { state().stack.push_back(kind); }
+void push_object(ObjectKind kind) { state().stack.push(kind); }
 
-bool remove_object(ObjectKind kind) {
-    auto& s = state().stack;
-    auto it = std::find(s.rbegin(), s.rend(), kind);
-    if (it == s.rend()) return false;
-    s.erase(std::next(it).base());
-    return true;
-}
+bool remove_object(ObjectKind kind) { return state().stack.remove(kind); }
 
-std::optional<ObjectKind> top_object() {
-    if (state().stack.empty()) return std::nullopt;
-    return state().stack.back();
-}
+std::optional<ObjectKind> top_object() { return state().stack.top(); }
 
-std::vector<ObjectKind> objects_on_screen() { return {state().stack.rbegin(), state().stack.rend()}; }
+std::vector<ObjectKind> objects_on_screen() { return state().stack.newest_first(); }
 
 void queue_keys(std::vector<int> codes) { state().queue.push_back(std::move(codes)); }
 

@@ -6,13 +6,8 @@
 namespace cp {
 namespace {
 
-struct Store {
-    std::vector<std::string> paths;
-    std::vector<ScreenDimensions> dimensions;
-};
-
-Store& store() {
-    static Store s;
+tk::StartState& store() {
+    static tk::StartState s;
     return s;
 }
 
@@ -27,19 +22,13 @@ std::string catalog_file(const std::string& extension) {
     return wanted;
 }
 
-void record_start_path(std::string directory) { store().paths.push_back(std::move(directory)); }
+void record_start_path(std::string directory) { store().record_path(std::move(directory)); }
 
-void remember_screen_dimensions(int rows, int cols) { store().dimensions.push_back({rows, cols}); }
+void remember_screen_dimensions(int rows, int cols) { store().record_dimensions(rows, cols); }
 
-std::optional<std::string> start_path() {
-    if (store().paths.empty()) return std::nullopt;
-    return store().paths.front();
-}
+std::optional<std::string> start_path() { return store().path(); }
 
-std::optional<ScreenDimensions> original_screen_dimensions() {
-    if (store().dimensions.empty()) return std::nullopt;
-    return store().dimensions.front();
-}
+std::optional<ScreenDimensions> original_screen_dimensions() { return store().dimensions(); }
 
 double sum_reals(const std::vector<double>& values) {
     double sum = 0.0;
@@ -47,6 +36,6 @@ double sum_reals(const std::vector<double>& values) {
     return sum;
 }
 
-void reset_start_state() { store() = Store{}; }
+void reset_start_state() { store().clear(); }
 
 }  // namespace cp

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/program_state.h"
+
 namespace cp {
 
 // The program's own file name without its directory and extension,
@@ -16,10 +18,7 @@ std::string catalog_base_name();
 // of the existing file, else <NAME>.<EXT> as the program would create it.
 std::string catalog_file(const std::string& extension);
 
-struct ScreenDimensions {
-    int rows = 0;
-    int cols = 0;
-};
+using tk::ScreenDimensions;
 
 void record_start_path(std::string directory);
 void remember_screen_dimensions(int rows, int cols);

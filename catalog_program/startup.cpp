@@ -21,6 +21,7 @@
 #include "runtime/key_help.h"
 #include "runtime/system.h"
 #include "toolkit/dialogs/error_dialog.h"
+#include "toolkit/menus/menu_tree.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/program_hooks.h"
 #include "toolkit/text/menu_text.h"
@@ -37,26 +38,7 @@ constexpr std::string_view kBarText =
     " Colors,           News,           Select,           Invoice,           Quit  ";
 const tk::Symbol kCardNumberAction = "card_number";
 
-PulldownNode box(const tk::Symbol& name) { return {NodeKind::short_menu, name}; }
-PulldownNode list(const tk::Symbol& name) { return {NodeKind::long_menu, name}; }
-PulldownNode action(const tk::Symbol& name) { return {NodeKind::action, name}; }
-const PulldownNode kBar{NodeKind::horizontal_menu, tk::kMainMenu};
-
-struct Child {
-    PulldownNode node;
-    int col = 0, row = 0;
-};
-
-void hang(const PulldownNode& parent, const std::vector<Child>& children) {
-    for (const Child& c : children) tk::add_pulldown(parent, c.node, c.col, c.row);
-}
-
-bool define_box(const tk::Symbol& name, std::string_view items, int item_width, int width,
-                const std::vector<Child>& children) {
-    if (!tk::define_menu_box(name, items, item_width, width)) return false;
-    hang(box(name), children);
-    return true;
-}
+using namespace tk::menu_tree;
 
 // Defines a list box and fills it; a list without entries is no failure.
 void define_filled_list(const tk::Symbol& name, int rows, const std::optional<std::string>& text) {
@@ -182,13 +164,7 @@ void install_catalog_hooks() {
     h.list_box_action = list_box_action;
     h.quit = [] { quit_program(); };
     h.show_instruction = [](const tk::Symbol& context) { return show_instruction(context); };
-    h.push_object = [](const tk::Symbol& s) {
-        if (auto kind = object_kind(s)) push_object(*kind);
-    };
-    h.remove_object = [](const tk::Symbol& s) {
-        auto kind = object_kind(s);
-        return kind && remove_object(*kind);
-    };
+    tk::set_object_hooks(h, object_kind, push_object, remove_object);
     h.error_text = [](int code) {
         reported_errors().last = code;
         return error_text_catalog(code);

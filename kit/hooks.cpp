@@ -30,13 +30,7 @@ void install_kit_hooks() {
     h.list_box_action = list_box_action;
     h.report_missing_categories = report_missing_categories;
     h.quit = [] { quit_kit(); };
-    h.push_object = [](const tk::Symbol& s) {
-        if (auto kind = object_kind(s)) push_object(*kind);
-    };
-    h.remove_object = [](const tk::Symbol& s) {
-        auto kind = object_kind(s);
-        return kind && remove_object(*kind);
-    };
+    tk::set_object_hooks(h, object_kind, push_object, remove_object);
     h.error_text = [](int code) {
         reported().last = code;
         ++reported().count;

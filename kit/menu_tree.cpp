@@ -5,6 +5,7 @@
 #include "kit/catalog_link.h"
 #include "kit/list_boxes.h"
 #include "kit/screens.h"
+#include "toolkit/menus/menu_tree.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/wait_window.h"
 #include "toolkit/menus/window_layer.h"
@@ -17,28 +18,7 @@ using tk::PulldownNode;
 
 constexpr std::string_view kBarText = "  File,   sYstem,   Catalog,   Invoicing,    Master,   Quit  ";
 
-const PulldownNode kBar{NodeKind::horizontal_menu, tk::kMainMenu};
-
-PulldownNode box(const tk::Symbol& name) { return {NodeKind::short_menu, name}; }
-PulldownNode list(const tk::Symbol& name) { return {NodeKind::long_menu, name}; }
-PulldownNode action(const tk::Symbol& name) { return {NodeKind::action, name}; }
-
-// A child of a box with the place it opens at (0, 0 for an action).
-struct Child {
-    PulldownNode node;
-    int col = 0, row = 0;
-};
-
-void hang(const PulldownNode& parent, const std::vector<Child>& children) {
-    for (const Child& c : children) tk::add_pulldown(parent, c.node, c.col, c.row);
-}
-
-bool define_box(const tk::Symbol& name, std::string_view items, int item_width, int width,
-                const std::vector<Child>& children) {
-    if (!tk::define_menu_box(name, items, item_width, width)) return false;
-    hang(box(name), children);
-    return true;
-}
+using namespace tk::menu_tree;
 
 bool define_bar() {
     if (!tk::make_main_menu(kBarText)) return false;

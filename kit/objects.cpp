@@ -1,19 +1,16 @@
 #include "kit/objects.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
+#include "toolkit/program_state.h"
 
 namespace kit {
 namespace {
 
-// Oldest first, so the newest is at the back.
-std::vector<ObjectKind>& stack() {
-    static std::vector<ObjectKind> s;
+tk::ObjectStack<ObjectKind>& stack() {
+    static tk::ObjectStack<ObjectKind> s;
     return s;
 }
 
-constexpr std::array<std::pair<ObjectKind, const char*>, 7> kSymbols{{
+constexpr tk::KindNames<ObjectKind, 7> kNames{{{
     {ObjectKind::pulldn, "s_pulldn"},
     {ObjectKind::editor, "s_editor"},
     {ObjectKind::help, "s_help"},
@@ -21,38 +18,21 @@ constexpr std::array<std::pair<ObjectKind, const char*>, 7> kSymbols{{
     {ObjectKind::error, "s_error"},
     {ObjectKind::edline, "s_edline"},
     {ObjectKind::index, "s_index"},
-}};
+}}};
 
 }  // namespace
 
-tk::Symbol object_symbol(ObjectKind kind) {
-    for (const auto& [k, s] : kSymbols)
-        if (k == kind) return s;
-    return {};
-}
+tk::Symbol object_symbol(ObjectKind kind) { return kNames.symbol(kind); }
 
-std::optional<ObjectKind> object_kind(const tk::Symbol& symbol) {
-    for (const auto& [k, s] : kSymbols)
-        if (symbol == s) return k;
-    return std::nullopt;
-}
+std::optional<ObjectKind> object_kind(const tk::Symbol& symbol) { return kNames.kind(symbol); }
 
-void push_object(ObjectKind kind) { stack().push_back(kind); }
+void push_object(ObjectKind kind) { stack().push(kind); }
 
-bool remove_object(ObjectKind kind) {
-    auto& s = stack();
-    auto it = std::find(s.rbegin(), s.rend(), kind);
-    if (it == s.rend()) return false;
-    s.erase(std::next(it).base());
-    return true;
-}
+bool remove_object(ObjectKind kind) { return stack().remove(kind); }
 
-std::optional<ObjectKind> top_object() {
-    if (stack().empty()) return std::nullopt;
-    return stack().back();
-}
+std::optional<ObjectKind> top_object() { return stack().top(); }
 
-std::vector<ObjectKind> objects_on_screen() { return {stack().rbegin(), stack().rend()}; }
+std::vector<ObjectKind> objects_on_screen() { return stack().newest_first(); }
 
 void reset_objects() { stack().clear(); }
 

@@ -5,12 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "toolkit/program_state.h"
+
 namespace kit {
 
-struct ScreenDimensions {
-    int rows = 0;
-    int cols = 0;
-};
+using tk::ScreenDimensions;
 
 void record_original_path(std::string path);
 void record_original_screen_dimensions(int rows, int cols);

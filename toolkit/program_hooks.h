@@ -98,6 +98,19 @@ const ProgramPolicy& program_policy();
 
 inline ProgramKind program_kind() { return program_hooks().kind; }
 
+// The object stack hooks through a program's own kinds: a symbol of no
+// kind is not pushed and cannot be removed.
+template <class KindOf, class Push, class Remove>
+void set_object_hooks(ProgramHooks& hooks, KindOf kind_of, Push push, Remove remove) {
+    hooks.push_object = [=](const Symbol& s) {
+        if (auto kind = kind_of(s)) push(*kind);
+    };
+    hooks.remove_object = [=](const Symbol& s) {
+        auto kind = kind_of(s);
+        return kind && remove(*kind);
+    };
+}
+
 // Calls a hook; an unset hook fails.
 template <class F, class... A>
 bool call_hook(const F& hook, A&&... args) {
