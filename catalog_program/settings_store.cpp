@@ -18,24 +18,15 @@ const std::string kWindowColors = "start_window_colors";
 const std::string kMenuColors = "start_menu_colors";
 const std::string kCustData = "start_cust_data";
 
-bool colours_in_range(const Entry& e) {
-    return std::all_of(e.args.begin(), e.args.end(), [](const auto& a) {
-        const long* v = std::get_if<long>(&a);
-        return v && *v >= 0 && *v <= 255;
-    });
-}
-
 bool accepted(const Entry& e) {
     if (e.name == kCustData) return is_customer_field(std::get<std::string>(e.args.at(0)));
-    return colours_in_range(e);
+    return rt::settings::integers_within(e, 0, 255);  // colours are attribute bytes
 }
 
 std::optional<std::vector<int>> first_integers(const std::string& name) {
     for (const Entry& e : settings_store()) {
         if (e.name != name) continue;
-        std::vector<int> values;
-        for (const auto& a : e.args) values.push_back(static_cast<int>(std::get<long>(a)));
-        return values;
+        return rt::settings::integer_args(e);
     }
     return std::nullopt;
 }

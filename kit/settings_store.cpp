@@ -22,9 +22,7 @@ std::optional<std::vector<int>> take_integers(const std::string& name) {
     std::optional<std::vector<int>> first;
     for (const Entry& e : store) {
         if (e.name != name) continue;
-        std::vector<int> values;
-        for (const auto& a : e.args) values.push_back(static_cast<int>(std::get<long>(a)));
-        first = std::move(values);
+        first = rt::settings::integer_args(e);
         break;
     }
     std::erase_if(store, [&](const Entry& e) { return e.name == name; });
@@ -49,11 +47,7 @@ std::vector<Entry>& settings_store() {
 
 // A colour is an attribute byte, 0 to 255.
 bool colours_in_range(const Entry& e) {
-    if (e.name != kWindowColors && e.name != kMenuColors) return true;
-    return std::all_of(e.args.begin(), e.args.end(), [](const auto& a) {
-        const long* v = std::get_if<long>(&a);
-        return v && *v >= 0 && *v <= 255;
-    });
+    return (e.name != kWindowColors && e.name != kMenuColors) || rt::settings::integers_within(e, 0, 255);
 }
 
 void load_kit_settings() {

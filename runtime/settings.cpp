@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "runtime/settings.h"
 
 #include <cctype>
@@ -164,6 +165,20 @@ std::vector<Entry> load_settings(std::string_view dos_file, const Schema& schema
     std::string text;
     if (trap([&] { text = read_file(dos_file); })) return {};
     return parse_settings(text, schema);
+}
+
+bool integers_within(const Entry& entry, long lo, long hi) {
+    return std::all_of(entry.args.begin(), entry.args.end(), [&](const Value& a) {
+        const long* v = std::get_if<long>(&a);
+        return v && *v >= lo && *v <= hi;
+    });
+}
+
+std::vector<int> integer_args(const Entry& entry) {
+    std::vector<int> values;
+    for (const Value& a : entry.args)
+        if (const long* v = std::get_if<long>(&a)) values.push_back(static_cast<int>(*v));
+    return values;
 }
 
 }  // namespace rt::settings

@@ -27,6 +27,11 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
+// Whether every argument of the entry is an integer from lo to hi.
+bool integers_within(const Entry& entry, long lo, long hi);
+// The entry's integer arguments in order (its texts passed over).
+std::vector<int> integer_args(const Entry& entry);
+
 // The file text of the entries: grouped by kind in schema order, each kind in
 // the order given; entries of names the schema lacks come last.
 std::string format_settings(const std::vector<Entry>& entries, const Schema& schema);
