@@ -37,20 +37,20 @@ inline rt::TaggedRecord product(const std::string& line, double price) {
     return {{rt::FieldText{"line", line}, rt::FieldReal{"price", price}, rt::FieldText{"desc", "About " + line}}};
 }
 
-struct CatalogSpec {
+struct CatalogContents {
     std::map<std::string, std::vector<std::pair<std::string, double>>> categories;
     std::string shipping = "UPS: $4.50 TO CA;\nAIR: $12 TO CA;\n";
     bool footer = false;
 };
 
-inline CatalogSpec default_catalog() {
-    CatalogSpec spec;
-    spec.categories["Books"] = {{"Pear", 2.5}, {"Fig", 1.25}, {"Plum", 4.0}};
-    spec.categories["Toys"] = {{"Kite", 10.0}};
+inline CatalogContents default_catalog() {
+    CatalogContents contents;
+    contents.categories["Books"] = {{"Pear", 2.5}, {"Fig", 1.25}, {"Plum", 4.0}};
+    contents.categories["Toys"] = {{"Kite", 10.0}};
     std::vector<std::pair<std::string, double>> many;
     for (int i = 0; i < 13; ++i) many.push_back({"Game " + std::to_string(i), i});
-    spec.categories["Games"] = many;
-    return spec;
+    contents.categories["Games"] = many;
+    return contents;
 }
 
 class ShellTest : public ::testing::Test {
@@ -84,7 +84,7 @@ protected:
     }
 
     // The kit builds <out>/SHOP.DAT and SHOP.EXE from a catalog SHOP.DBA.
-    void build_catalog(const CatalogSpec& spec = default_catalog(), const std::string& out = "OUT") {
+    void build_catalog(const CatalogContents& contents = default_catalog(), const std::string& out = "OUT") {
         zuvo_test::write_file(dir.path() / "ZUVO.PRG", "program");
         cs::set_file_location(cs::kInFile);
         ASSERT_TRUE(cs::create_catalog_db("SHOP"));
@@ -92,14 +92,14 @@ protected:
         ASSERT_TRUE(cs::set_catalog_setting("News", "New books\nevery week.\n"));
         ASSERT_TRUE(cs::set_catalog_setting("Letter Head", "The Shop\n1 Main St.\n"));
         ASSERT_TRUE(cs::set_catalog_setting("Payment", "VISA\nCheck\n"));
-        if (spec.footer) {
+        if (contents.footer) {
             ASSERT_TRUE(cs::set_catalog_setting("Footer", "Thanks.\n"));
         }
-        if (!spec.shipping.empty()) {
-            ASSERT_TRUE(cs::set_catalog_setting("Shipping", spec.shipping));
+        if (!contents.shipping.empty()) {
+            ASSERT_TRUE(cs::set_catalog_setting("Shipping", contents.shipping));
         }
         std::string text;
-        for (const auto& [category, items] : spec.categories) {
+        for (const auto& [category, items] : contents.categories) {
             text += category + "\n";
             std::vector<rt::TaggedRecord> records;
             for (const auto& [line, price] : items) records.push_back(product(line, price));

@@ -19,10 +19,10 @@ class CatalogReader : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        CatalogSpec spec = default_catalog();
-        spec.categories["Zebra"] = {{"Stripe", 1.0}};
-        spec.categories["apple"] = {{"Core", 1.0}};
-        build_catalog(spec);
+        CatalogContents contents = default_catalog();
+        contents.categories["Zebra"] = {{"Stripe", 1.0}};
+        contents.categories["apple"] = {{"Core", 1.0}};
+        build_catalog(contents);
         open_in_program_dir();
     }
 };

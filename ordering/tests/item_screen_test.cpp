@@ -15,7 +15,7 @@
 
 namespace {
 
-using cp::test::CatalogSpec;
+using cp::test::CatalogContents;
 
 constexpr int kUp = 0x105, kDown = 0x106, kPgUp = 0x111, kPgDn = 0x112, kCtrlPgUp = 0x113, kCtrlPgDn = 0x114;
 constexpr int kEnter = 0x0D, kEsc = 0x1B, kF1 = 0x150, kF2 = 0x141, kF3 = 0x13E, kBackspace = 0x11B;
@@ -33,8 +33,8 @@ protected:
         ShellTest::TearDown();
     }
 
-    void start(const CatalogSpec& spec = cp::test::default_catalog()) {
-        build_catalog(spec);
+    void start(const CatalogContents& contents = cp::test::default_catalog()) {
+        build_catalog(contents);
         ord::install_ordering_link();
         auto failed = cp::catalog_main();
         ASSERT_FALSE(failed) << *failed;
@@ -79,9 +79,9 @@ TEST_F(ItemScreen, OpensOnTheFirstItemWithItsWindows) {
 }
 
 TEST_F(ItemScreen, CategoryWithoutItemsDoesNotOpen) {
-    CatalogSpec spec = cp::test::default_catalog();
-    spec.categories["Empty"] = {};
-    start(spec);
+    CatalogContents contents = cp::test::default_catalog();
+    contents.categories["Empty"] = {};
+    start(contents);
     EXPECT_FALSE(ord::run_item_list("Nothing"));
     EXPECT_FALSE(ord::list_state());
     EXPECT_NE(cp::top_object(), cp::ObjectKind::product);
@@ -144,9 +144,9 @@ TEST_F(ItemScreen, CommitTable) {
 }
 
 TEST_F(ItemScreen, ExtendedCellsAndAReplacedRecordKeepsItsPlace) {
-    cp::test::CatalogSpec spec;
-    spec.categories["Gifts"] = {{"Candle", 19.99}, {"Clock", 1234.5}, {"Free map", 0.0}};
-    start(spec);
+    cp::test::CatalogContents contents;
+    contents.categories["Gifts"] = {{"Candle", 19.99}, {"Clock", 1234.5}, {"Free map", 0.0}};
+    start(contents);
     ASSERT_TRUE(ord::run_item_list("Gifts"));
     press(kDown);
     type("1");
@@ -174,11 +174,11 @@ TEST_F(ItemScreen, ExtendedCellsAndAReplacedRecordKeepsItsPlace) {
 }
 
 TEST_F(ItemScreen, MovesThroughAPageOfSixteenRows) {
-    cp::test::CatalogSpec spec;
+    cp::test::CatalogContents contents;
     std::vector<std::pair<std::string, double>> items;
     for (int i = 0; i < 40; ++i) items.push_back({"Item " + std::to_string(i), 1.0});
-    spec.categories["Many"] = items;
-    start(spec);
+    contents.categories["Many"] = items;
+    start(contents);
     ASSERT_TRUE(ord::run_item_list("Many"));
     struct Step {
         int key, top, current;
@@ -285,9 +285,9 @@ TEST(Subtotals, SetKeepsOneEntryAndTheSumSettlesAtZero) {
 
 // Ordering and clearing items of unrounded prices leaves no residue.
 TEST_F(ItemScreen, ClearedItemsLeaveNoResidue) {
-    cp::test::CatalogSpec spec;
-    spec.categories["Odd"] = {{"A", 0.1}, {"B", 0.2}, {"C", 0.7}};
-    start(spec);
+    cp::test::CatalogContents contents;
+    contents.categories["Odd"] = {{"A", 0.1}, {"B", 0.2}, {"C", 0.7}};
+    start(contents);
     ASSERT_TRUE(ord::run_item_list("Odd"));
     type("3");
     press(kDown);

@@ -18,11 +18,11 @@ class CatalogOrdering : public CatalogSession {
 protected:
     void SetUp() override {
         CatalogSession::SetUp();
-        CatalogSpec spec;
-        spec.categories = {{"Books", {{"Pear", 2.5}, {"Fig", 1.25}}}, {"Toys", {{"Kite", 10.0}}}};
-        spec.tax = "STATE: 5 % ON PRODUCT IN CA\n";
-        spec.footer = "Thanks for shopping.\n";
-        build_catalog(spec);
+        CatalogContents contents;
+        contents.categories = {{"Books", {{"Pear", 2.5}, {"Fig", 1.25}}}, {"Toys", {{"Kite", 10.0}}}};
+        contents.tax = "STATE: 5 % ON PRODUCT IN CA\n";
+        contents.footer = "Thanks for shopping.\n";
+        build_catalog(contents);
     }
     // Select, a category by its place in the list, the item screen.
     void open_category(int place) {

@@ -23,11 +23,11 @@ class CatalogScreens : public zuvo_test::CatalogSession {
 protected:
     void SetUp() override {
         CatalogSession::SetUp();
-        zuvo_test::CatalogSpec spec;
+        zuvo_test::CatalogContents contents;
         // A title with bytes that a terminal would take as commands.
-        spec.title = "The Kite Shop \x1b[7m\x07\n";
-        spec.news = news_text();
-        build_catalog(spec);
+        contents.title = "The Kite Shop \x1b[7m\x07\n";
+        contents.news = news_text();
+        build_catalog(contents);
     }
     // The two rows of the help line.
     std::string help_line() { return line(21) + "\n" + line(22); }

@@ -22,7 +22,7 @@ namespace zuvo_test {
 
 inline const std::string kCatalogCredits = "Press any key to continue";
 
-struct CatalogSpec {
+struct CatalogContents {
     std::string title = "The Kite Shop\n";
     std::string news = "New kites\nevery week.\n";
     std::string letter_head = "The Kite Shop\n1 Main St.\n";
@@ -38,19 +38,19 @@ struct CatalogSpec {
 class CatalogSession : public KitSession {
 protected:
     // The kit's builder writes OUT/SHOP.DAT and OUT/SHOP.EXE.
-    void build_catalog(const CatalogSpec& spec = {}) {
+    void build_catalog(const CatalogContents& contents = {}) {
         const auto here = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         cs::set_file_location(cs::kInFile);
-        bool made = cs::create_catalog_db("SHOP") && cs::set_catalog_setting("Title", spec.title) &&
-                    cs::set_catalog_setting("News", spec.news) &&
-                    cs::set_catalog_setting("Letter Head", spec.letter_head) &&
-                    cs::set_catalog_setting("Payment", spec.payment);
-        if (made && !spec.shipping.empty()) made = cs::set_catalog_setting("Shipping", spec.shipping);
-        if (made && !spec.tax.empty()) made = cs::set_catalog_setting("Tax", spec.tax);
-        if (made && !spec.footer.empty()) made = cs::set_catalog_setting("Footer", spec.footer);
+        bool made = cs::create_catalog_db("SHOP") && cs::set_catalog_setting("Title", contents.title) &&
+                    cs::set_catalog_setting("News", contents.news) &&
+                    cs::set_catalog_setting("Letter Head", contents.letter_head) &&
+                    cs::set_catalog_setting("Payment", contents.payment);
+        if (made && !contents.shipping.empty()) made = cs::set_catalog_setting("Shipping", contents.shipping);
+        if (made && !contents.tax.empty()) made = cs::set_catalog_setting("Tax", contents.tax);
+        if (made && !contents.footer.empty()) made = cs::set_catalog_setting("Footer", contents.footer);
         std::string categories;
-        for (const auto& [name, items] : spec.categories) {
+        for (const auto& [name, items] : contents.categories) {
             categories += name + "\n";
             std::vector<rt::TaggedRecord> records;
             for (const auto& [line, price] : items)
