@@ -1,6 +1,8 @@
 #include "runtime/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,7 +106,20 @@ struct Connection {
     }
 };
 
+// The descriptor that carries a hold (flock). Closed after the connection:
+// closing a descriptor of the file drops the POSIX locks SQLite keeps on it.
+struct Hold {
+    int fd = -1;
+    Hold() = default;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    ~Hold() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 struct Database {
+    Hold hold;  // first member: destroyed last
     Connection c;
     std::string host_file;
     dev_t dev = 0;
@@ -312,6 +327,16 @@ bool is_open_file(const std::string& host) {
     return false;
 }
 
+// Whether another program holds a file that this program does not have open.
+bool held_by_other(const std::string& host) {
+    if (is_open_file(host)) return false;
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 void remove_with_journal(const std::string& host) {
     if (::unlink(host.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, host);
     std::string journal = host + "-journal";
@@ -348,6 +373,7 @@ std::unique_ptr<Database> make_file(std::string_view file) {
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
+    if (held_by_other(host)) raise(kErrLockViolation);
     remove_with_journal(host);
     std::unique_ptr<Database> d;
     try {
@@ -617,6 +643,25 @@ void close_database(Selector sel) {
 
 bool database_open(Selector sel) { return slot(sel) != nullptr; }
 
+bool hold_database(Selector sel) {
+    Database& d = need(sel);
+    if (d.hold.fd >= 0) return true;
+    int fd = ::open(d.host_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) raise_file_error(errno, d.host_file);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        // Nothing of SQLite's is locked outside a statement, so this close
+        // drops no lock of the connection.
+        ::close(fd);
+        if (e == EWOULDBLOCK) return false;
+        raise_file_error(e, d.host_file);
+    }
+    d.hold.fd = fd;
+    return true;
+}
+
+bool held_elsewhere(std::string_view file) { return held_by_other(host_path(file)); }
+
 void copy_database(Selector sel, std::string_view target_file) {
     Database& from = need(sel);
     std::string host = host_path_for_new_file(target_file);
@@ -644,6 +689,7 @@ void delete_database(std::string_view file) {
     if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
     if (S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
+    if (held_by_other(host)) raise(kErrLockViolation);
     remove_with_journal(host);
 }
 
@@ -655,6 +701,7 @@ void replace_database(std::string_view from, std::string_view to) {
     if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
     if (::stat(dst.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(src) || is_open_file(dst)) raise(kErrSharingViolation);
+    if (held_by_other(src) || held_by_other(dst)) raise(kErrLockViolation);
     std::string journal = dst + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
     if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);

@@ -73,7 +73,8 @@ struct IndexHandle {
 // --- Database files (names are DOS names, see files.h) ---
 
 // Creates a new, empty database file under the selector, replacing a file of
-// that name. 1302 when the selector is in use.
+// that name. 1302 when the selector is in use, 7033 when another program
+// holds the file it would replace.
 void create_database(Selector sel, std::string_view file);
 // Opens a database file. 1302 selector in use, 1303 not ours, 1317 marked
 // invalid, 7002 no such file.
@@ -84,13 +85,23 @@ void open_invalid_database(Selector sel, std::string_view file);
 void close_database(Selector sel);
 bool database_open(Selector sel);
 // Writes every chain, record and index of the open database that can be read
-// into a new, valid file (a file of that name is replaced).
+// into a new, valid file (a file of that name is replaced; 7033 when another
+// program holds it).
 void copy_database(Selector sel, std::string_view target_file);
-// Deletes a database file (7002 when missing, 7032 while it is open).
+// Holds the selector's open file for this program alone until it is closed:
+// an operating-system lock (flock) on the file, which another program that
+// asks the same is refused. False when another program holds it.
+bool hold_database(Selector sel);
+// Whether another program holds the database file (hold_database); false for
+// a file that is missing or that this program has open.
+bool held_elsewhere(std::string_view file);
+// Deletes a database file (7002 when missing, 7032 while it is open, 7033
+// while another program holds it).
 void delete_database(std::string_view file);
 // Puts the closed database file `from` in the place of `to` in one step (an
 // atomic rename over it; a leftover journal of the replaced file goes too).
-// 7002 when `from` is missing, 7032 while either file is open.
+// 7002 when `from` is missing, 7032 while either file is open, 7033 while
+// another program holds either.
 void replace_database(std::string_view from, std::string_view to);
 
 // --- Chains and records ---

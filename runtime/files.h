@@ -11,7 +11,8 @@
 // Every failure of the operating system is raised as the DOS number
 // (rt::RtError): 7002 file not found, 7003 path not found, 7005 access denied,
 // 7021 drive not ready (also a drive letter without a setting or whose
-// directory is missing), 7032 sharing violation, 1112 disk full. Names are
+// directory is missing), 7032 sharing violation, 7033 held by another
+// program, 1112 disk full. Names are
 // never handed to a shell.
 #pragma once
 
@@ -26,6 +27,8 @@ constexpr int kErrPathNotFound = 7003;
 constexpr int kErrAccessDenied = 7005;
 constexpr int kErrDriveNotReady = 7021;
 constexpr int kErrSharingViolation = 7032;
+// The file is held by another program (see rt::db::hold_database).
+constexpr int kErrLockViolation = 7033;
 constexpr int kErrDiskFull = 1112;
 constexpr int kErrTextTooLong = 1110;
 

@@ -517,6 +517,65 @@ TEST_F(Database, KilledInTheMiddleOfATransactionTheFileHoldsNoneOfIt) {
     open_database(kSel, file);
 }
 
+// A second program, forked, that holds the file until it is told to go.
+TEST_F(Database, AHeldFileIsRefusedToOtherProgramsAndFreedWithItsHolder) {
+    create_database(kSel, file);
+    append_record(kSel, "Books", product("kept"));
+    close_database(kSel);
+
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(go[1]);
+        open_database(kSel, file);
+        if (!hold_database(kSel)) _exit(2);
+        // Stores go on under the hold: closing the probe descriptors of
+        // other programs drops none of this connection's locks.
+        append_record(kSel, "Books", product("by the holder"));
+        if (write(ready[1], "x", 1) != 1) _exit(3);
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(4);
+        append_record(kSel, "Books", product("after"));
+        _exit(0);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    EXPECT_TRUE(held_elsewhere(file));
+    EXPECT_EQ(error_of([&] { delete_database(file); }), kErrLockViolation);
+    EXPECT_EQ(error_of([&] { create_database(kOther, file); }), kErrLockViolation);
+    std::string other = dir.str() + "/OTHER.DBA";
+    create_database(kOther, other);
+    EXPECT_EQ(error_of([&] { copy_database(kOther, file); }), kErrLockViolation);
+    close_database(kOther);
+    EXPECT_EQ(error_of([&] { replace_database(other, file); }), kErrLockViolation);
+    open_database(kSel, file);  // reading is not refused; holding is
+    EXPECT_FALSE(hold_database(kSel));
+    EXPECT_FALSE(held_elsewhere(file));  // this program has it open
+    close_database(kSel);
+
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    close(go[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_FALSE(held_elsewhere(file));
+    open_database(kSel, file);
+    EXPECT_TRUE(hold_database(kSel));
+    EXPECT_EQ(records_in(kSel, "Books"), 3);
+    close_database(kSel);
+    EXPECT_FALSE(held_elsewhere(file));
+    delete_database(file);
+}
+
 TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
     create_database(kSel, file);
     for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
