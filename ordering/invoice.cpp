@@ -7,7 +7,6 @@
 #include "ordering/listing.h"
 #include "runtime/format.h"
 #include "runtime/strings.h"
-#include "toolkit/text/menu_text.h"
 
 namespace ord {
 namespace {
@@ -17,10 +16,7 @@ const std::string kStars(65, '*');
 bool compose_letter_head(InvoiceStore& store, const InvoiceSources& sources) {
     auto text = sources.system_text("Letter Head");
     if (!text) return false;
-    auto lines = tk::split_lines(*text);
-    std::string head = "\t" + kStars + "\n";
-    if (lines) head += tk::wrap_concat("\t", "\n", *lines);
-    head += "\t" + kStars + "\n";
+    std::string head = "\t" + kStars + "\n" + section_lines(*text, "\t") + "\t" + kStars + "\n";
     store.append_section("Letter Head", std::move(head));
     return true;
 }
@@ -48,8 +44,7 @@ bool compose_customer_block(InvoiceStore& store, const InvoiceSources& sources) 
     }
     std::string block = f[0] + "\n" + f[1] + "\n" + f[2] + "\n" + f[3] + "\n" + f[4] + ", " + *state + " " + *zip +
                         "\nPhone : " + *phone + "  FAX : " + *fax;
-    auto lines = tk::split_lines(block);
-    store.append_section("Customer data", lines ? tk::wrap_concat("\t\t", "\n", *lines) : std::string());
+    store.append_section("Customer data", section_lines(block, "\t\t"));
     return true;
 }
 

@@ -30,10 +30,13 @@ std::string item_entry_text(int quantity, std::string_view line, double extended
     return out;
 }
 
+std::string section_lines(std::string_view text, std::string_view prefix) {
+    auto lines = tk::split_end_trimmed_lines(text);
+    return lines ? tk::wrap_concat(prefix, "\n", *lines) : std::string();
+}
+
 std::string footer_text(const std::optional<std::string>& footer) {
-    if (!footer) return {};
-    auto lines = tk::split_lines(*footer);
-    return lines ? tk::wrap_concat("\t", "\n", *lines) : std::string();
+    return footer ? section_lines(*footer, "\t") : std::string();
 }
 
 std::string page_body(const std::vector<std::string>& entries) {

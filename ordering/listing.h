@@ -15,6 +15,11 @@ namespace ord {
 
 constexpr std::size_t kEntriesPerPage = 17;
 
+// prefix + line + "\n" for every line of a section the seller wrote: only
+// the blanks, tabs and newlines at its end are dropped; "" when it holds no
+// token.
+std::string section_lines(std::string_view text, std::string_view prefix);
+
 // The three lines of one listed item.
 std::string item_entry_text(int quantity, std::string_view line, double extended, double price);
 // "\t" + line + "\n" for every line of the Footer; "" without one.

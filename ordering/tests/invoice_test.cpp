@@ -19,12 +19,12 @@ const std::string kHeader = "\t Qty Description                     Price       
 const std::string kStarLine = "\t" + std::string(65, '*') + "\n";
 
 // Letter head with a blank first line, Tax on tax, three Shipping charges
-// (one on the base of an earlier statement), a Footer of three lines and 18
-// items: two listing pages.
+// (one on the base of an earlier statement), a Footer of three lines that
+// starts with blanks and 18 items: two listing pages.
 Shop full_shop() {
     Shop s;
     s.sections["Letter Head"] = "\nACME Supply\n  12 Main St\n\n  ";
-    s.sections["Footer"] = "Thank you!\n\nCall 555-0000\n \n";
+    s.sections["Footer"] = "  Thank you!\n\nCall 555-0000\n \n";
     s.scripts["Tax"] = {{"STATE", {to({percent(4.0)}, {"GEORGIA", "GA"})}},
                         {"COUNTY", {to({percent_of(1.0, "STATE")}, {"GEORGIA", "GA", "TEXAS", "TX"})}},
                         {"OTHER", {to({dollars(3.0)}, {"TEXAS", "TX"})}}};
@@ -57,9 +57,9 @@ TEST(InvoiceText, FullInvoiceByteForByte) {
     ASSERT_TRUE(text);
     EXPECT_TRUE(shop.reported.empty());
 
-    std::string footer = "\tThank you!\n\t\n\tCall 555-0000\n";
+    std::string footer = "\t  Thank you!\n\t\n\tCall 555-0000\n";
     std::string first =
-        kStarLine + "\tACME Supply\n\t  12 Main St\n" + kStarLine +
+        kStarLine + "\t\n\tACME Supply\n\t  12 Main St\n" + kStarLine +
         "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
         "\t\tAnn Lee\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, GA 30301\n\t\tPhone : 555-1234  FAX :\n"
         "\n\n"
@@ -122,6 +122,39 @@ TEST(InvoiceText, PlainInvoiceByteForByte) {
         kHeader + kStarLine + entry("  12", "Candle set", 30, sp(8) + "$239.88", sp(4) + "$19.99") +
         entry("1000", "Grand clock", 29, sp(2) + "$1,234,500.00", " $1,234.50") + "\n" + kStarLine + "" +
         "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
+    EXPECT_EQ(*text, expected);
+}
+
+// Only what stands at the end of the letter head, the ship-to block and the
+// footer goes: empty lines and blanks at their start stay.
+TEST(InvoiceText, SectionsKeepTheirStart) {
+    Shop s;
+    s.sections["Letter Head"] = "\nTax Test Shop\n \t\n";
+    s.sections["Footer"] = "  Thanks\n\n";
+    s.fill_customer("NY");
+    s.customer["s_cust_name"] = " Lead Blank";
+    s.customer["s_cust_fax"] = "555-9  \n";
+    s.categories = {"Gifts"};
+    s.products[{"Gifts", 0}] = product("Candle", 2.0);
+    s.orders["Gifts"] = {ordered(0, 1, 2.0)};
+    s.subtotal = 2.0;
+
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    std::string footer = "\t  Thanks\n";
+    std::string expected =
+        kStarLine + "\t\n\tTax Test Shop\n" + kStarLine +
+        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
+        "\t\t Lead Blank\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, NY 30301\n\t\tPhone : 555-1234  FAX : 555-9\n"
+        "\n\n"
+        "\tSubtotal" + sp(40) + " " + sp(10) + "$2.00\n"
+        "\n"
+        "\t" + rule('=') + "\n"
+        "\tTotal" + sp(43) + " " + sp(10) + "$2.00"
+        "\n\n\tPayment using VISA : 1234\n\n" +
+        footer + "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
+        kHeader + kStarLine + entry("   1", "Candle", 34, sp(10) + "$2.00", sp(5) + "$2.00") + "\n" + kStarLine +
+        footer + "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
     EXPECT_EQ(*text, expected);
 }
 
@@ -264,7 +297,8 @@ TEST(ListingPages, PageTenAndOnFillsTheField) {
 TEST(ListingPages, FooterAndSectionLines) {
     EXPECT_EQ(ord::footer_text(std::nullopt), "");
     EXPECT_EQ(ord::footer_text(" \t\n "), "");
-    EXPECT_EQ(ord::footer_text("\n  a\nb  \n\n"), "\ta\n\tb\n");
+    EXPECT_EQ(ord::footer_text("\n  a\nb  \n\n"), "\t\n\t  a\n\tb\n");
+    EXPECT_EQ(ord::footer_text("  Thanks"), "\t  Thanks\n");
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ TEST(SplitLines, TrimsTheWholeTextNotTheLines) {
     EXPECT_EQ(blank_inner->width, 2);
 }
 
+TEST(SplitLines, EndTrimmedKeepsTheStart) {
+    EXPECT_EQ(split_end_trimmed_lines("  one\n\n two  \n"), (Lines{"  one", "", " two"}));
+    EXPECT_EQ(split_end_trimmed_lines("\n\tx \n \t\n"), (Lines{"", "\tx"}));
+    for (std::string_view bad : {"", " \n\t", "\r"}) EXPECT_FALSE(split_end_trimmed_lines(bad));
+}
+
 TEST(Trims, DropNewlineSpaceAndTabOnly) {
     EXPECT_EQ(trim_blanks("\t a b \n"), "a b");
     EXPECT_EQ(trim_blanks("   "), "");

@@ -21,6 +21,22 @@ std::string_view right_trimmed(std::string_view text) {
 
 std::string_view trimmed(std::string_view text) { return right_trimmed(left_trimmed(text)); }
 
+// The text cut at every newline; fails when it holds no token.
+std::optional<std::vector<std::string>> cut_lines(std::string_view text) {
+    if (!rt::holds_token(text)) return std::nullopt;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
 }  // namespace
 
 HotKey menu_hot_key(std::string_view text, std::size_t start) {
@@ -44,20 +60,10 @@ std::optional<std::vector<PlacedText>> split_string(char separator, std::string_
     }
 }
 
-std::optional<std::vector<std::string>> split_lines(std::string_view text) {
-    text = trimmed(text);
-    if (!rt::holds_token(text)) return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            return lines;
-        }
-        lines.emplace_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
+std::optional<std::vector<std::string>> split_lines(std::string_view text) { return cut_lines(trimmed(text)); }
+
+std::optional<std::vector<std::string>> split_end_trimmed_lines(std::string_view text) {
+    return cut_lines(right_trimmed(text));
 }
 
 std::optional<MeasuredLines> measure_lines(std::string_view text) {

@@ -44,6 +44,10 @@ std::optional<std::vector<PlacedText>> split_string(char separator, std::string_
 // and may be empty. Fails when the text holds no token.
 std::optional<std::vector<std::string>> split_lines(std::string_view text);
 
+// split_lines with only the blanks at the end dropped: empty lines and
+// blanks at the start stay (the invoice keeps what the seller wrote there).
+std::optional<std::vector<std::string>> split_end_trimmed_lines(std::string_view text);
+
 struct MeasuredLines {
     std::vector<std::string> lines;  // each trimmed of blanks
     int width = 0;                   // the longest line
