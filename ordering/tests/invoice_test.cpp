@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog_program/screens/error_messages.h"
+#include "ordering/charges.h"
 #include "ordering/invoice.h"
 #include "ordering/invoice_store.h"
 #include "ordering/listing.h"
@@ -237,6 +238,44 @@ TEST(InvoiceText, ThousandsOfItemsComposeWhole) {
     EXPECT_NE(text->find("Page 1 of " + std::to_string(pages)), std::string::npos);
     EXPECT_NE(text->find("Page " + std::to_string(pages) + " of " + std::to_string(pages) + "\n\f\n"),
               std::string::npos);
+}
+
+// A charge that cannot be computed (a fixed amount on a named base, a
+// percent of a name that gave no charge) ends its description: the charges
+// before it stay, those after it are skipped, the next description and
+// statement go on. In Shipping it fails the step.
+TEST(Charges, UncomputableChargeEndsItsDescription) {
+    const rt::Charge fixed_on_name{1.0, rt::ChargeKind::dollor, std::string("STATE")};
+    Shop s;
+    s.fill_customer("GA");
+    s.subtotal = 100.0;
+    s.scripts["Tax"] = {{"STATE", {to({percent(4.0), fixed_on_name, dollars(2.0)}, {"GA"}), to({dollars(1.5)}, {"GA"})}},
+                        {"CITY", {to({percent_of(10.0, "NOPE"), dollars(9.0)}, {})}},
+                        {"LAST", {to({dollars(0.25)}, {"GA"})}}};
+    s.scripts["Shipping"] = {{"UPS", {to({dollars(5.0)}, {"GA"})}}};
+    ord::InvoiceStore store;
+    ASSERT_TRUE(ord::compute_charges(store, s.sources()));
+    using C = ord::InvoiceCharge;
+    EXPECT_EQ(store.charges(), (std::vector<C>{{"Subtotal", "Subtotal", "Subtotal", 100.0},
+                                               {"Tax", "STATE", "STATE 4.00% of subtotal", 4.0},
+                                               {"Tax", "STATE", "STATE $1.50", 1.5},
+                                               {"Tax", "LAST", "LAST $0.25", 0.25},
+                                               {"Shipping", "UPS", "UPS $5.00", 5.0}}));
+    EXPECT_EQ(*store.section_entry("charge"),
+              "\tSubtotal" + sp(40) + " " + sp(8) + "$100.00\n"
+              "\tSTATE 4.00% of subtotal" + sp(25) + " " + sp(10) + "$4.00\n"
+              "\tSTATE $1.50" + sp(37) + " " + sp(10) + "$1.50\n"
+              "\tLAST $0.25" + sp(38) + " " + sp(10) + "$0.25\n"
+              "\tShipping : UPS $5.00" + sp(28) + " " + sp(10) + "$5.00\n"
+              "\t" + rule('=') + "\n"
+              "\tTotal" + sp(43) + " " + sp(8) + "$110.75");
+
+    s.scripts["Shipping"] = {{"UPS", {to({dollars(5.0), fixed_on_name, dollars(7.0)}, {"GA"})}}};
+    ord::InvoiceStore failed;
+    EXPECT_FALSE(ord::compute_charges(failed, s.sources()));
+    EXPECT_FALSE(failed.section_entry("charge"));
+    ASSERT_EQ(failed.charges().size(), 5u);
+    EXPECT_EQ(failed.charges().back(), (C{"Shipping", "UPS", "UPS $5.00", 5.0}));
 }
 
 // Page counts and page lines by the number of listed items.
