@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 
 #include "catalog_program/objects.h"
 #include "catalog_program/screens/error_messages.h"
 #include "catalog_program/screens/title_panel.h"
+#include "catalog_store/states/state_table.h"
 #include "runtime/editor.h"
 #include "runtime/keys.h"
 #include "runtime/strings.h"
@@ -219,15 +219,8 @@ std::optional<std::pair<tk::Symbol, std::string>> customer_field_pair(std::size_
 }
 
 bool accepted_state(std::string_view text) {
-    static const std::set<std::string, std::less<>> codes{
-        // US
-        "AL", "AK", "AR", "AZ", "CA", "CO", "CT", "DC", "DA", "FL", "GA", "HI", "IA", "ID", "IL", "IN", "KA", "KY",
-        "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH",
-        "OK", "OR", "PA", "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY",
-        // Canada
-        "AB", "BC", "LB", "MB", "NB", "NS", "NT", "ON", "PE", "PQ", "SK", "YT"};
     auto token = rt::first_token_text(text);
-    return token && codes.contains(rt::to_upper(*token));
+    return token && cs::is_state_code(rt::to_upper(*token));
 }
 
 void reset_customer_form() {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "catalog_store/scripts/state_table.h"
+#include "catalog_store/states/state_table.h"
 #include "runtime/strings.h"
 #include "toolkit/text/tokens.h"
 

@@ -1,4 +1,4 @@
-#include "catalog_store/scripts/state_table.h"
+#include "catalog_store/states/state_table.h"
 
 #include <array>
 
@@ -72,6 +72,12 @@ std::optional<std::vector<std::string>> state_name(std::string_view code) {
         }
     }
     return std::nullopt;
+}
+
+bool is_state_code(std::string_view code) {
+    for (const auto& p : kPlaces)
+        if (p.code == code) return true;
+    return false;
 }
 
 }  // namespace cs

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "catalog_store/scripts/script_compiler.h"
-#include "catalog_store/scripts/state_table.h"
+#include "catalog_store/states/state_table.h"
 
 namespace {
 
@@ -172,7 +172,10 @@ TEST(StateTable, NamesAndCodes) {
     EXPECT_EQ(state_code(W{"MISSOURI"}), "MO");
     EXPECT_EQ(state_name("DA"), (std::vector<std::string>{"DELAWARE"}));
     EXPECT_EQ(state_name("KA"), (std::vector<std::string>{"KANSAS"}));
-    for (std::string_view none : {"DE", "KS", "QC", "NF", "NL", "YK", "", "C", "CAL"}) EXPECT_FALSE(state_name(none)) << none;
+    for (std::string_view none : {"DE", "KS", "QC", "NF", "NL", "YK", "", "C", "CAL", "ny", " NY"}) {
+        EXPECT_FALSE(state_name(none)) << none;
+        EXPECT_FALSE(is_state_code(none)) << none;
+    }
     EXPECT_EQ(state_name("PQ"), (std::vector<std::string>{"QUEBEC"}));
     EXPECT_EQ(state_name("YT"), (std::vector<std::string>{"YUKON", "TERRITORY"}));
     EXPECT_EQ(state_name("DC"), (std::vector<std::string>{"DISTRICT", "OF", "COLUMBIA"}));
@@ -192,6 +195,7 @@ TEST(StateTable, NamesAndCodes) {
         auto name = state_name(c);
         ASSERT_TRUE(name) << c;
         EXPECT_EQ(state_code(W(name->begin(), name->end())), c);
+        EXPECT_TRUE(is_state_code(c)) << c;
     }
 }
 
