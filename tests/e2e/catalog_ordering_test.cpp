@@ -21,7 +21,9 @@ protected:
         CatalogContents contents;
         contents.categories = {{"Books", {{"Pear", 2.5}, {"Fig", 1.25}}}, {"Toys", {{"Kite", 10.0}}}};
         contents.tax = "STATE: 5 % ON PRODUCT IN CA\n";
-        contents.footer = "Thanks for shopping.\n";
+        // Letter head and footer as the seller wrote them, start included.
+        contents.letter_head = "\nThe Kite Shop\n1 Main St.\n";
+        contents.footer = "  Thanks for shopping.\n";
         build_catalog(contents);
     }
     // Select, a category by its place in the list, the item screen.
@@ -73,7 +75,7 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     ASSERT_TRUE(t().wait_for("$10.00")) << t().screen_text();
 
     step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
-    for (const std::string field : {"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}) {
+    for (const std::string field : {" Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}) {
         if (!field.empty()) t().type(field);
         t().keys({"Enter"});
     }
@@ -99,19 +101,19 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string first_page =
-        "\t" + std::string(65, '*') + "\r\n\tThe Kite Shop\r\n\t1 Main St.\r\n\t" + std::string(65, '*') + "\r\n";
+        "\t" + std::string(65, '*') + "\r\n\t\r\n\tThe Kite Shop\r\n\t1 Main St.\r\n\t" + std::string(65, '*') + "\r\n";
     EXPECT_EQ(text.substr(0, first_page.size()), first_page);
     for (const std::string& part : std::vector<std::string>{
-         "\tShip to :\r\n\t\tAnn Lee\r\n\t\t\r\n\t\t\r\n\t\t1 Oak Rd\r\n\t\tFresno, CA 93650\r\n"
+         "\tShip to :\r\n\t\t Ann Lee\r\n\t\t\r\n\t\t\r\n\t\t1 Oak Rd\r\n\t\tFresno, CA 93650\r\n"
           "\t\tPhone : 555-1234  FAX :\r\n\r\n\r\n",
           "\tSubtotal" + std::string(40, ' ') + " " + std::string(9, ' ') + "$10.00\r\n",
           "\tSTATE 5.00% of subtotal" + std::string(25, ' ') + " " + std::string(10, ' ') + "$0.50\r\n",
           "\tShipping : UPS $4.50" + std::string(28, ' ') + " " + std::string(10, ' ') + "$4.50\r\n",
           "\tTotal" + std::string(43, ' ') + " " + std::string(9, ' ') + "$15.00\r\n\r\n",
-          std::string("\tPayment using VISA : 4111 1111 1111 1111\r\n\r\n\tThanks for shopping.\r\n\r\n\r\n"),
+          std::string("\tPayment using VISA : 4111 1111 1111 1111\r\n\r\n\t  Thanks for shopping.\r\n\r\n\r\n"),
           std::string(61, ' ') + "Page 1 of  2\r\n\f\r\n",
           "\t   4 Pear" + std::string(36, ' ') + "     " + std::string(9, ' ') + "$10.00 \r\n\t\t\t\t\t     $2.50\r\n",
-          "\t\t\t\t\t\t            Page  2 of  2\r\n\f\r\n"})
+          "\t  Thanks for shopping.\r\n\r\n\t\t\t\t\t\t            Page  2 of  2\r\n\f\r\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
     EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;  // every line ends in CR LF
 
