@@ -19,6 +19,19 @@ std::string entry(std::string qty4, std::string line, std::size_t line_pad, std:
 const std::string kHeader = "\t Qty Description                     Price               Extended\n";
 const std::string kStarLine = "\t" + std::string(65, '*') + "\n";
 
+// The first page around its pieces: the letter head's lines, the ship-to
+// lines, the charge lines (no newline after the Total), the payment method
+// and number, the footer's lines and the page count as "%2d".
+std::string first_page(const std::string& head, const std::string& ship_to, const std::string& charges,
+                       const std::string& payment, const std::string& footer, const std::string& pages) {
+    return kStarLine + head + kStarLine + "\tDate : 26  Dec 2026\n\n\n\tShip to :\n" + ship_to + "\n\n" + charges +
+           "\n\n\tPayment using " + payment + "\n\n" + footer + "\n\n" + sp(61) + "Page 1 of " + pages + "\n\f\n";
+}
+// A listing page of these entries, with its footer and page line.
+std::string listing_page(const std::string& entries, const std::string& footer, const std::string& page_line) {
+    return kHeader + kStarLine + entries + "\n" + kStarLine + footer + "\n\t\t\t\t\t\t" + sp(12) + page_line + "\n\f\n";
+}
+
 // Letter head with a blank first line, Tax on tax, three Shipping charges
 // (one on the base of an earlier statement), a Footer of three lines that
 // starts with blanks and 18 items: two listing pages.
@@ -59,11 +72,9 @@ TEST(InvoiceText, FullInvoiceByteForByte) {
     EXPECT_TRUE(shop.reported.empty());
 
     std::string footer = "\t  Thank you!\n\t\n\tCall 555-0000\n";
-    std::string first =
-        kStarLine + "\t\n\tACME Supply\n\t  12 Main St\n" + kStarLine +
-        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
-        "\t\tAnn Lee\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, GA 30301\n\t\tPhone : 555-1234  FAX :\n"
-        "\n\n"
+    std::string first = first_page(
+        "\t\n\tACME Supply\n\t  12 Main St\n",
+        "\t\tAnn Lee\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, GA 30301\n\t\tPhone : 555-1234  FAX :\n",
         "\tSubtotal" + sp(40) + " " + sp(8) + "$100.00\n"
         "\tSTATE 4.00% of subtotal" + sp(25) + " " + sp(10) + "$4.00\n"
         "\tCOUNTY 1.00% of STATE" + sp(27) + " " + sp(10) + "$0.04\n"
@@ -71,19 +82,17 @@ TEST(InvoiceText, FullInvoiceByteForByte) {
         "\tShipping : UPS 2.00% of subtotal" + sp(16) + " " + sp(10) + "$2.00\n"
         "\tShipping : UPS 10.00% of GROUND" + sp(17) + " " + sp(10) + "$0.40\n"
         "\t" + rule('=') + "\n"
-        "\tTotal" + sp(43) + " " + sp(8) + "$111.44"
-        "\n\n\tPayment using VISA : 4111 1111 1111 1111 12/28\n\n" +
-        footer + "\n\n" + sp(61) + "Page 1 of  3\n\f\n";
+        "\tTotal" + sp(43) + " " + sp(8) + "$111.44",
+        "VISA : 4111 1111 1111 1111 12/28", footer, " 3");
 
     std::string five = sp(10) + "$5.00", ten = sp(9) + "$10.00";
     std::string p250 = sp(5) + "$2.50", p10 = sp(4) + "$10.00";
-    std::string page2 = kHeader + kStarLine;
-    for (int i = 0; i < 10; ++i) page2 += entry("   2", "Book " + std::to_string(i), 34, five, p250);
-    page2 += entry("   1", "Drill", 35, ten, p10);
-    for (int i = 0; i < 6; ++i) page2 += entry("   2", "Tool " + std::to_string(i), 34, five, p250);
-    page2 += "\n" + kStarLine + footer + "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  3\n\f\n";
-    std::string page3 = kHeader + kStarLine + entry("   1", "Big saw", 33, ten, p10) + "\n" + kStarLine + footer +
-                        "\n\t\t\t\t\t\t" + sp(12) + "Page  3 of  3\n\f\n";
+    std::string entries2;
+    for (int i = 0; i < 10; ++i) entries2 += entry("   2", "Book " + std::to_string(i), 34, five, p250);
+    entries2 += entry("   1", "Drill", 35, ten, p10);
+    for (int i = 0; i < 6; ++i) entries2 += entry("   2", "Tool " + std::to_string(i), 34, five, p250);
+    std::string page2 = listing_page(entries2, footer, "Page  2 of  3");
+    std::string page3 = listing_page(entry("   1", "Big saw", 33, ten, p10), footer, "Page  3 of  3");
 
     EXPECT_EQ(text->substr(0, first.size()), first);
     EXPECT_EQ(*text, first + page2 + page3);
@@ -110,19 +119,15 @@ TEST(InvoiceText, PlainInvoiceByteForByte) {
     auto text = ord::compose_invoice(s.sources());
     ASSERT_TRUE(text);
     std::string expected =
-        kStarLine + "\tZed's Goods\n" + kStarLine +
-        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
-        "\t\tBo\n\t\t\n\t\t\n\t\t9 Elm\n\t\tFresno, CA 93650\n\t\tPhone :   FAX :\n"
-        "\n\n"
-        "\tSubtotal" + sp(40) + " " + sp(2) + "$1,234,739.88\n"
-        "\tShipping : FEDEX $12.50" + sp(25) + " " + sp(9) + "$12.50\n"
-        "\t" + rule('=') + "\n"
-        "\tTotal" + sp(43) + " " + sp(2) + "$1,234,752.38"
-        "\n\n\tPayment using Check : 1042\n\n"
-        "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
-        kHeader + kStarLine + entry("  12", "Candle set", 30, sp(8) + "$239.88", sp(4) + "$19.99") +
-        entry("1000", "Grand clock", 29, sp(2) + "$1,234,500.00", " $1,234.50") + "\n" + kStarLine + "" +
-        "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
+        first_page("\tZed's Goods\n", "\t\tBo\n\t\t\n\t\t\n\t\t9 Elm\n\t\tFresno, CA 93650\n\t\tPhone :   FAX :\n",
+                   "\tSubtotal" + sp(40) + " " + sp(2) + "$1,234,739.88\n"
+                   "\tShipping : FEDEX $12.50" + sp(25) + " " + sp(9) + "$12.50\n"
+                   "\t" + rule('=') + "\n"
+                   "\tTotal" + sp(43) + " " + sp(2) + "$1,234,752.38",
+                   "Check : 1042", "", " 2") +
+        listing_page(entry("  12", "Candle set", 30, sp(8) + "$239.88", sp(4) + "$19.99") +
+                         entry("1000", "Grand clock", 29, sp(2) + "$1,234,500.00", " $1,234.50"),
+                     "", "Page  2 of  2");
     EXPECT_EQ(*text, expected);
 }
 
@@ -144,18 +149,12 @@ TEST(InvoiceText, SectionsKeepTheirStart) {
     ASSERT_TRUE(text);
     std::string footer = "\t  Thanks\n";
     std::string expected =
-        kStarLine + "\t\n\tTax Test Shop\n" + kStarLine +
-        "\tDate : 26  Dec 2026\n\n\n\tShip to :\n"
-        "\t\t Lead Blank\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, NY 30301\n\t\tPhone : 555-1234  FAX : 555-9\n"
-        "\n\n"
-        "\tSubtotal" + sp(40) + " " + sp(10) + "$2.00\n"
-        "\n"
-        "\t" + rule('=') + "\n"
-        "\tTotal" + sp(43) + " " + sp(10) + "$2.00"
-        "\n\n\tPayment using VISA : 1234\n\n" +
-        footer + "\n\n" + sp(61) + "Page 1 of  2\n\f\n" +
-        kHeader + kStarLine + entry("   1", "Candle", 34, sp(10) + "$2.00", sp(5) + "$2.00") + "\n" + kStarLine +
-        footer + "\n\t\t\t\t\t\t" + sp(12) + "Page  2 of  2\n\f\n";
+        first_page("\t\n\tTax Test Shop\n",
+                   "\t\t Lead Blank\n\t\tLee Co\n\t\t\n\t\t1 Oak Rd\n\t\tAtlanta, NY 30301\n\t\tPhone : 555-1234  FAX : 555-9\n",
+                   "\tSubtotal" + sp(40) + " " + sp(10) + "$2.00\n\n\t" + rule('=') + "\n\tTotal" + sp(43) + " " + sp(10) +
+                       "$2.00",
+                   "VISA : 1234", footer, " 2") +
+        listing_page(entry("   1", "Candle", 34, sp(10) + "$2.00", sp(5) + "$2.00"), footer, "Page  2 of  2");
     EXPECT_EQ(*text, expected);
 }
 
