@@ -41,6 +41,19 @@ protected:
         for (int i = 0; i < 50 && t().screen() != rows; ++i) usleep(100000);
         EXPECT_EQ(t().screen(), rows) << t().screen_text();
     }
+    // Screen in the Window box that the keys open, with a new background:
+    // the screen shows what it showed before; Esc closes the Window box.
+    void change_screen_colour(const std::vector<std::string>& to_window_box) {
+        step(to_window_box, "Frame");
+        usleep(300000);
+        const auto before = t().screen();
+        step({"s"}, "Screen color");
+        t().keys({"Right"});
+        t().keys({"Enter"});
+        if (!t().wait_gone("Screen color")) fail_step("the colour chooser stays\n" + t().screen_text());
+        expect_screen(before);
+        escape("Frame");
+    }
 };
 
 TEST_F(ScreensOnTop, CatalogDialogsStayWholeOverTheirBoxes) {
@@ -68,17 +81,7 @@ TEST_F(ScreensOnTop, CatalogDialogsStayWholeOverTheirBoxes) {
 
 TEST_F(ScreensOnTop, CatalogPrinterFailureDialogStaysWholeThroughRetry) {
     start_past_credits({{"ZUVO_PRINTER", "|false"}});
-    step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
-    t().type("Ann Lee");
-    for (int i = 0; i < 5; ++i) t().keys({"Enter"});
-    t().type("ca");
-    t().keys({"Escape"});
-    ASSERT_TRUE(t().wait_for("Select how to ship merchandise.")) << t().screen_text();
-    step({"Enter"}, "VISA");
-    step({"Enter"}, "Card or check number");
-    t().type("4111");
-    t().keys({"Enter"});
-    ASSERT_TRUE(t().wait_gone("Card or check number")) << t().screen_text();
+    prepare_invoice({"Ann Lee", "", "", "", "", "ca"}, "4111");
     step({"o"}, "Modem");
     usleep(300000);
     const auto before = t().screen();
@@ -122,15 +125,7 @@ TEST_F(ScreensOnTop, KitDriveNotReadyStaysWholeOverTheMasterBox) {
 // were, on top of the redrawn windows, and take keys.
 TEST_F(ScreensOnTop, ColourChangesKeepTheOpenBoxes) {
     start_past_credits();
-    step({"Enter", "Enter"}, "Frame");
-    usleep(300000);
-    auto before = t().screen();
-    step({"s"}, "Screen color");
-    t().keys({"Right"});
-    t().keys({"Enter"});
-    ASSERT_TRUE(t().wait_gone("Screen color")) << t().screen_text();
-    expect_screen(before);
-    escape("Frame");
+    change_screen_colour({"Enter", "Enter"});
     EXPECT_EQ(columns(line(2), 1, 8), "┌──────┐");
     EXPECT_EQ(columns(line(3), 1, 8), "│Window│");
     EXPECT_EQ(columns(line(4), 1, 8), "│Menu  │");
@@ -141,15 +136,7 @@ TEST_F(ScreensOnTop, ColourChangesKeepTheOpenBoxes) {
 
     // The kit: sYstem > Colors > Window > Screen.
     start();
-    step({"y", "Enter", "w"}, "Frame");
-    usleep(300000);
-    before = t().screen();
-    step({"s"}, "Screen color");
-    t().keys({"Right"});
-    t().keys({"Enter"});
-    ASSERT_TRUE(t().wait_gone("Screen color")) << t().screen_text();
-    expect_screen(before);
-    escape("Frame");
+    change_screen_colour({"y", "Enter", "w"});
     step({"Down", "Enter"}, "Highlight");
     for (int i = 0; i < 3; ++i) t().keys({"Escape"});
     ASSERT_TRUE(t().wait_gone("Keyboard")) << t().screen_text();
