@@ -353,6 +353,7 @@ void close_item_list() {
     tk::close_window(kTotalWindow);
     cp::show_subtotal(order_subtotal());
     tk::redisplay_main_menu();
+    cp::show_instruction_beneath();
 }
 
 }  // namespace

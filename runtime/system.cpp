@@ -22,6 +22,7 @@ struct State {
     KeyTranslator translator;
     std::deque<KeyToken> ahead;
     bool cursor = true;
+    bool cursor_held = false;
     std::vector<ScreenOverlay> overlays;
     std::vector<ScreenOverlay> underlays;
 };
@@ -64,6 +65,7 @@ void install_backend(std::unique_ptr<Backend> b) {
     s.translator.reset();
     s.ahead.clear();
     s.cursor = true;
+    s.cursor_held = false;
     s.overlays.clear();
     s.underlays.clear();
     reset_windows();
@@ -120,6 +122,8 @@ KeyBindings& key_bindings() { return state().bindings; }
 
 void show_cursor(bool visible) { state().cursor = visible; }
 bool cursor_shown() { return state().cursor; }
+void hold_cursor_hidden(bool held) { state().cursor_held = held; }
+bool cursor_held_hidden() { return state().cursor_held; }
 
 std::vector<ScreenOverlay>& screen_overlays() { return state().overlays; }
 std::vector<ScreenOverlay>& screen_underlays() { return state().underlays; }

@@ -33,6 +33,10 @@ KeyBindings& key_bindings();
 
 void show_cursor(bool visible);
 bool cursor_shown();
+// While the cursor is held hidden no cursor shows, whatever show_cursor
+// says; the last show_cursor applies again once the hold ends.
+void hold_cursor_hidden(bool held);
+bool cursor_held_hidden();
 
 // Functions that draw over the composed screen, last one on top.
 using ScreenOverlay = std::function<void(ScreenImage&)>;

@@ -134,7 +134,7 @@ ScreenImage compose() {
     int cc = std::clamp(cur->cur_col, 0, std::max(0, cur->inner_cols() - 1));
     img.cursor_row = cur->row + cur->inset() + cr;
     img.cursor_col = cur->col + cur->inset() + cc;
-    img.cursor_on = cursor_shown();
+    img.cursor_on = cursor_shown() && !cursor_held_hidden();
     for (const auto& overlay : screen_overlays()) overlay(img);
     return img;
 }
@@ -262,6 +262,13 @@ Win* find_handle(WindowHandle window) {
 }  // namespace
 
 bool window_alive(WindowHandle window) { return find_handle(window) != nullptr; }
+
+std::optional<WindowHandle> window_handle(int number) {
+    if (number == kWholeScreen) return kScreenHandle;
+    Win* w = layer().find(number);
+    if (!w) return std::nullopt;
+    return w->serial;
+}
 
 bool in_window(WindowHandle window, const std::function<void()>& f) {
     Win* w = find_handle(window);

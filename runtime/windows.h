@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ using WindowHandle = unsigned long;
 constexpr WindowHandle kScreenHandle = 0;
 WindowHandle current_window_handle();
 bool window_alive(WindowHandle window);
+// The window a number addresses: the current window of that number, or else
+// the newest one.
+std::optional<WindowHandle> window_handle(int number);
 // Runs f with the window current for the operations here, then makes the
 // previous window current again; stacking order and the order of last use
 // stay as they were. False, and f is not run, when the window is gone.

@@ -9,8 +9,6 @@
 #include "runtime/keys.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
-#include "toolkit/menus/menu_bar.h"
-#include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/menus/window_layer.h"
 
@@ -33,24 +31,12 @@ Store& store() {
     return s;
 }
 
-// The help line of what the display uncovers.
-void show_instruction_beneath() {
-    auto top = top_object();
-    if (top == ObjectKind::product) {
-        show_instruction(ScreenContext::product);
-    } else if (top == ObjectKind::pulldn) {
-        auto item = tk::bar_current_item(tk::kMainMenu);
-        if (item && item->item == "News") show_instruction(tk::Symbol("News"));
-        if (item && item->item == "Invoice") show_instruction(tk::Symbol("View"));
-        rt::show_cursor(false);
-    }
-}
-
 void close_display() {
     rt::EditId id = *store().id;
     store().id.reset();
     rt::close_edit(id);
     show_instruction_beneath();
+    if (top_object() == ObjectKind::pulldn) rt::show_cursor(false);
     tk::close_window(kDisplayWindow);
 }
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <utility>
 
+#include "catalog_program/objects.h"
 #include "runtime/format.h"
 #include "runtime/strings.h"
 #include "runtime/windows.h"
+#include "toolkit/menus/pulldown.h"
 #include "toolkit/text/tokens.h"
 #include "toolkit/windows/named_windows.h"
 #include "toolkit/menus/window_layer.h"
@@ -149,6 +151,14 @@ bool show_instruction(const tk::Symbol& context) {
 }
 
 bool show_instruction(ScreenContext context) { return show_wrapped(instruction_text(context)); }
+
+bool show_instruction_beneath() {
+    auto top = top_object();
+    if (top == ObjectKind::product) return show_instruction(ScreenContext::product);
+    if (top != ObjectKind::pulldn) return true;
+    auto item = tk::highlighted_menu_item();
+    return !item || show_instruction(*item);
+}
 
 std::string wrap_instruction(std::string_view text) {
     constexpr std::size_t kWidth = 78;  // the help line's inside

@@ -49,6 +49,9 @@ bool refresh_title_panel();
 // help line is not open.
 bool show_instruction(const tk::Symbol& context);
 bool show_instruction(ScreenContext context);
+// The instruction of the newest screen element, for a screen that closed
+// over it: the item screen's, or the menu's highlighted item's.
+bool show_instruction_beneath();
 
 // The instruction texts, unwrapped; nothing for a context without one.
 std::optional<std::string> instruction_text(const tk::Symbol& context);

@@ -84,7 +84,7 @@ TEST_F(TextDisplay, EscGivesTheHelpLineBackToWhatLiesBeneath) {
     };
     const std::vector<Case> cases = {
         {{'N'}, false, "View company newsletter.", false},
-        {{'I'}, false, "View the invoice to check for errors.", false},
+        {{'I', key::Down}, false, "View the invoice to check for errors.", false},
         {{}, true, "Use numeric keys to enter quantities; cursor keys for selections", true},
     };
     for (const auto& c : cases) {

@@ -74,18 +74,7 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     close_category();
     ASSERT_TRUE(t().wait_for("$10.00")) << t().screen_text();
 
-    step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
-    for (const std::string field : {" Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}) {
-        if (!field.empty()) t().type(field);
-        t().keys({"Enter"});
-    }
-    t().keys({"Escape"});
-    ASSERT_TRUE(t().wait_for("Select how to ship merchandise.")) << t().screen_text();
-    step({"Enter"}, "VISA");
-    step({"Enter"}, "Card or check number");
-    t().type("4111 1111 1111 1111");
-    t().keys({"Enter"});
-    ASSERT_TRUE(t().wait_gone("Card or check number")) << t().screen_text();
+    prepare_invoice({" Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111 1111 1111 1111");
 
     step({"v"}, "Ship to :");
     EXPECT_NE(t().screen_text().find("Fresno, CA 93650"), std::string::npos) << t().screen_text();

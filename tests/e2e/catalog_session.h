@@ -103,6 +103,22 @@ protected:
         }
         return false;
     }
+    // Invoice > Prepare: the customer form filled field by field (an empty
+    // text leaves a field as it is) and closed, then the first shipping
+    // method, the first payment method and the card number.
+    void prepare_invoice(const std::vector<std::string>& fields, const std::string& card) {
+        step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
+        for (const auto& field : fields) {
+            if (!field.empty()) t().type(field);
+            t().keys({"Enter"});
+        }
+        step({"Escape"}, "Select how to ship merchandise.");
+        step({"Enter"}, "VISA");
+        step({"Enter"}, "Card or check number");
+        t().type(card);
+        t().keys({"Enter"});
+        if (!t().wait_gone("Card or check number")) fail_step("the card window stays\n" + t().screen_text());
+    }
     // Esc until no box is open, then Quit: exit code 0.
     void quit_catalog() {
         for (int i = 0; i < 4; ++i) t().keys({"Escape"});

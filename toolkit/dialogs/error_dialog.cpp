@@ -48,9 +48,13 @@ std::optional<Pending> take_newest() {
 }
 
 // The newest dialog left comes back on top, so the one answered next is
-// the one the user sees.
+// the one the user sees. Typing goes nowhere while a dialog waits, so no
+// cursor shows until the last one is answered.
 void raise_newest() {
-    if (!pending().empty()) activate_window(pending().back().kind);
+    if (pending().empty())
+        rt::hold_cursor_hidden(false);
+    else
+        activate_window(pending().back().kind);
 }
 
 // The answer of a button that does more than close its dialog.
@@ -114,6 +118,7 @@ bool report_error(int code) {
     Symbol kind = dialog_kind_for(code);
     std::string text = error_message(code);
     pending().push_back({kind, code});
+    rt::hold_cursor_hidden(true);
     if (!show_message_window(kind)) return false;
     write_message_window(kind, 0, 0, rt::word_wrap(text, kDialogTextWidth));
     return true;
@@ -140,6 +145,9 @@ bool error_dialog_key(int code) {
 
 int open_error_dialogs() { return static_cast<int>(pending().size()); }
 
-void reset_error_dialogs() { pending().clear(); }
+void reset_error_dialogs() {
+    pending().clear();
+    rt::hold_cursor_hidden(false);
+}
 
 }  // namespace tk

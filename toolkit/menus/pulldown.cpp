@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "runtime/keys.h"
 #include "toolkit/entries.h"
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/program_hooks.h"
+#include "toolkit/windows/named_windows.h"
 
 namespace tk {
 namespace {
@@ -81,6 +83,15 @@ void instruct(const Symbol& context) {
     if (program_policy().menus_show_instruction) call_hook(program_hooks().show_instruction, context);
 }
 
+// Runs a key of the bar, a box or a list in that menu's window where it
+// stands. A window above it stays on top: an error dialog that a failed
+// command left open must not be drawn over when the menu then tries the
+// same key as a hot key.
+bool in_place(const Symbol& menu, const std::function<bool()>& key) {
+    bool used = false;
+    return draw_in_window(menu, [&] { used = key(); }) && used;
+}
+
 // Closes the windows of the nodes, newest first; a node that is closed
 // already is passed over.
 void close_path(const std::vector<PulldownNode>& nodes) {
@@ -127,10 +138,7 @@ BarMove move_bar_highlight(int code) {
     auto t = highlighted_bar_item();
     if (!t) return {};
     close_path(path_of(*t));
-    // The bar draws in the current window: another window may have been
-    // current since (the catalog program's help line).
-    activate_bar(kMainMenu);
-    if (!bar_key(kMainMenu, code)) return {};
+    if (!in_place(kMainMenu, [&] { return bar_key(kMainMenu, code); })) return {};
     auto t2 = highlighted_bar_item();
     if (!t2) return {};
     instruct(*t2);
@@ -215,8 +223,7 @@ bool route_other_key(int code) {
     const PulldownNode newest = path.front();
     if (newest.kind == NodeKind::short_menu) {
         if (code >= 0x100 && !moves_box(code)) return false;
-        activate_box(newest.name);
-        if (!box_key(newest.name, code)) return false;
+        if (!in_place(newest.name, [&] { return box_key(newest.name, code); })) return false;
         auto state = get_box_state(newest.name);
         if (!state) return false;
         instruct(state->item);
@@ -225,8 +232,7 @@ bool route_other_key(int code) {
     }
     if (newest.kind == NodeKind::long_menu) {
         if (code >= 0x100 && !moves_list(code)) return false;
-        activate_list(newest.name);
-        return list_key(newest.name, code);
+        return in_place(newest.name, [&] { return list_key(newest.name, code); });
     }
     return false;
 }

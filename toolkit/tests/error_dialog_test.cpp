@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/keys.h"
+#include "runtime/system.h"
 #include "runtime/windows.h"
 #include "toolkit/kit_errors/kit_error_table.h"
 #include "toolkit/menus/long_menu.h"
@@ -276,6 +277,24 @@ TEST_F(ErrorDialog, CatalogProgramAnswers) {
     key(rt::key::Right);
     key(rt::key::Enter);
     EXPECT_EQ(commands.size(), 1u);
+}
+
+// Typing goes nowhere while a dialog waits: no cursor shows until the last
+// dialog is answered, and then the cursor is as the program last set it.
+TEST_F(ErrorDialog, NoCursorWhileADialogWaits) {
+    catalog_program();
+    rt::show_cursor(true);
+    report_error(3035);
+    report_error(3034);
+    EXPECT_FALSE(rt::screen_image().cursor_on);
+    key(rt::key::Enter);
+    EXPECT_FALSE(rt::screen_image().cursor_on);
+    key(rt::key::Esc);
+    EXPECT_TRUE(rt::screen_image().cursor_on);
+    report_error(3034);
+    rt::show_cursor(false);  // the screen beneath closed meanwhile
+    key(rt::key::Enter);
+    EXPECT_FALSE(rt::screen_image().cursor_on);
 }
 
 TEST_F(ErrorDialog, NewestDialogIsAnsweredFirst) {

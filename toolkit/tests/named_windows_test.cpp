@@ -116,6 +116,34 @@ TEST_F(NamedWindows, WorkInsideGivesBackTheCurrentWindow) {
     EXPECT_EQ(error_of([] { write_in_window("a", 8, 0, "x"); }), 1202);
 }
 
+// A window beneath others is written, cleared and refreshed where it
+// stands: it does not come forward over them, and it does not become the
+// window that is current when the newest one closes.
+TEST_F(NamedWindows, WorkInsideLeavesTheWindowsInTheirOrder) {
+    define("under", 20, 6);
+    define("middle", 10, 4);
+    define("top", 10, 4);
+    open_window("under", 0, 0);
+    open_window("middle", 4, 2);
+    open_window("top", 30, 0);
+    const std::string middle_top = cells(2, 4, 10);
+    ASSERT_TRUE(write_in_window("under", 0, 0, std::string(18, 'u')));
+    ASSERT_TRUE(write_in_window("under", 0, 2, std::string(18, 'u')));
+    ASSERT_TRUE(clear_window("under"));
+    ASSERT_TRUE(write_in_window("under", 0, 2, std::string(18, 'u')));
+    set_window_colors("Window", 0x4F, 0x4E);
+    ASSERT_TRUE(refresh_window("under"));
+    EXPECT_EQ(cells(2, 4, 10), middle_top);
+    EXPECT_EQ(cells(3, 1, 3) + cells(3, 14, 5), "uuuuuuuu");  // beside the middle window
+    EXPECT_EQ(cells(3, 5, 8), "        ");                    // hidden under it
+    EXPECT_EQ(rt::screen_cell(0, 0).attr, 0x4E);
+    EXPECT_EQ(current_window_name(), "top");
+    ASSERT_TRUE(close_window("top"));
+    EXPECT_EQ(current_window_name(), "middle");
+    ASSERT_TRUE(close_window("middle"));
+    EXPECT_EQ(cells(3, 1, 18), std::string(18, 'u'));
+}
+
 TEST_F(NamedWindows, DirectWindowsHaveNoName) {
     define("a");
     open_window("a", 0, 0);

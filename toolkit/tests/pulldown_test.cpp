@@ -1,6 +1,7 @@
 #include "toolkit/menus/pulldown.h"
 
 #include "runtime/keys.h"
+#include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/menu_bar.h"
 #include "toolkit/menus/short_menu.h"
@@ -298,6 +299,48 @@ TEST_F(Pulldown, CatalogProgramShowsInstructionsAfterEachMove) {
     drive({Down, Right, Left});
     EXPECT_EQ(calls.log, (std::vector<std::string>{"instruction View", "instruction Quit",
                                                    "instruction Invoice", "instruction View"}));
+}
+
+// A command or a list entry that reports an error and fails: the dialog is
+// the newest window and stays whole, and what lay beneath it comes back when
+// it closes. Each box overlaps the dialog at columns 25-54, rows 6-13.
+TEST_F(Pulldown, AFailedChoiceLeavesItsErrorDialogOnTop) {
+    struct Case {
+        ProgramKind program;
+        std::vector<int> moves;  // before the Enter that chooses
+    };
+    const std::vector<Case> cases = {
+        {ProgramKind::kit, {'m', Down}},                       // Master > drive A:
+        {ProgramKind::catalog_program, {'i', Down}},           // Invoice > View
+        {ProgramKind::catalog_program, {'i', Down, Down, Enter, Down}},  // Invoice > Output > File
+        {ProgramKind::catalog_program, {'s'}},                 // an entry of the Select list
+    };
+    for (const auto& c : cases) {
+        rt::start_headless();
+        reset_toolkit();
+        if (c.program == ProgramKind::kit)
+            kit();
+        else
+            catalog();
+        ProgramHooks h = recording_hooks(calls, c.program);
+        h.command = [](const Symbol&) { return !report_error(3034); };
+        h.list_box_action = [](const Symbol&, const std::string&) { return !report_error(3034); };
+        install_program_hooks(h);
+        ASSERT_TRUE(define_error_dialogs());
+        for (int code : c.moves) pulldown_key(code);
+        std::vector<std::string> before;
+        for (int r = 0; r < rt::kScreenRows; ++r) before.push_back(rt::screen_row(r));
+
+        pulldown_key(Enter);
+        const std::string across(28, '\xC4');
+        EXPECT_EQ(cells(6, 25, 30), "\xDA" + across + "\xBF");
+        for (int r = 7; r < 13; ++r) EXPECT_EQ(cells(r, 25, 1) + cells(r, 54, 1), "\xB3\xB3") << r;
+        EXPECT_EQ(cells(13, 25, 30), "\xC0" + across + "\xD9");
+        EXPECT_EQ(current_window_name(), kOkDialog);
+
+        error_dialog_key(Enter);  // no object stack here: only the dialog goes
+        for (int r = 0; r < rt::kScreenRows; ++r) EXPECT_EQ(rt::screen_row(r), before[static_cast<std::size_t>(r)]) << r;
+    }
 }
 
 TEST_F(Pulldown, CreatingTheBar) {

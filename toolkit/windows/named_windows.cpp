@@ -54,20 +54,19 @@ int take_window_number() {
     return n;
 }
 
-// Runs f with the window of the name selected, then selects the window that
-// was current before. Fails when the name is not defined or, if it must be,
-// not open.
+// Runs f with the window of the name as the one drawn into, where it stands.
+// Fails when the name is not defined or, if it must be, not open; a window
+// that need not be open and is not raises 1203.
 template <class F>
 bool inside(const Symbol& name, bool must_be_open, F&& f) {
-    int previous = rt::current_window();
     const Definition* d = definition(name);
     if (!d) return false;
-    int number = d->number;
-    if (must_be_open && !rt::window_exists(number)) return false;
-    rt::select_window(number);
-    f();
-    rt::select_window(previous);
-    return true;
+    auto window = rt::window_handle(d->number);
+    if (!window) {
+        if (must_be_open) return false;
+        rt::raise(1203);
+    }
+    return rt::in_window(*window, f);
 }
 
 }  // namespace
@@ -146,20 +145,18 @@ std::optional<Symbol> current_window_name() {
 }
 
 bool refresh_window(const Symbol& name) {
-    int previous = rt::current_window();
     const Definition* d = definition(name);
-    if (!d || !rt::window_exists(d->number)) return false;
+    if (!d) return false;
     auto colours = get_window_colors(d->colour_set);
-    if (!colours) return false;
-    Definition def = *d;
-    rt::select_window(def.number);
     const Position* pos = oldest_position(name);
-    if (!pos) return false;
-    rt::move_window(pos->row, pos->col, def.height, def.width);
-    rt::set_window_attribute(colours->screen);
-    rt::set_frame_attribute(colours->frame);
-    rt::select_window(previous);
-    return true;
+    if (!colours || !pos) return false;
+    const Definition def = *d;
+    const Position at = *pos;
+    return inside(name, true, [&] {
+        rt::move_window(at.row, at.col, def.height, def.width);
+        rt::set_window_attribute(colours->screen);
+        rt::set_frame_attribute(colours->frame);
+    });
 }
 
 bool clear_window(const Symbol& name) {
@@ -180,6 +177,8 @@ bool set_field_attribute_in_window(const Symbol& name, int row, int col, int len
 bool remove_window_frame(const Symbol& name) {
     return inside(name, false, [] { rt::remove_frame(); });
 }
+
+bool draw_in_window(const Symbol& name, const std::function<void()>& f) { return inside(name, true, f); }
 
 std::optional<WindowOffset> window_offset(const Symbol& name, int col, int row) {
     const Position* pos = oldest_position(name);

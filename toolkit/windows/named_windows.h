@@ -2,11 +2,13 @@
 //
 // A name keeps one window number for the whole run. Colour sets hold a
 // screen and a frame attribute (frame 0: frameless windows). Operations that
-// work inside a window by name select it, work and select the window that
-// was current before. Failures are ordinary results; errors of the window
-// layer pass through.
+// work inside a window by name (refresh, clear, write) work on it where it
+// stands: it is not brought forward, and the current window and the order in
+// which windows were current stay as they were. Failures are ordinary
+// results; errors of the window layer pass through.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,9 @@ bool clear_window(const Symbol& name);
 bool write_in_window(const Symbol& name, int col, int row, std::string_view text);
 bool set_field_attribute_in_window(const Symbol& name, int row, int col, int length, int attr);
 bool remove_window_frame(const Symbol& name);
+// Runs f with the open window of the name as the one drawn into, where it
+// stands. Fails, and f is not run, when the name is not defined or not open.
+bool draw_in_window(const Symbol& name, const std::function<void()>& f);
 std::optional<WindowOffset> window_offset(const Symbol& name, int col, int row);
 // Where the window was opened (the oldest position entry): column, row.
 std::optional<std::pair<int, int>> window_position(const Symbol& name);
