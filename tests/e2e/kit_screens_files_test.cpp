@@ -88,6 +88,39 @@ TEST_F(KitScreensFiles, DirectoryBuildCopiesTheCatalogProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT" / "SHOP.DAT"));
 }
 
+// The Directory line shows 12 of the typed characters: whatever the keys,
+// the cursor stays in view with the text before it.
+TEST_F(KitScreensFiles, ALongDirectoryStaysInViewWhileItIsEdited) {
+    start();
+    create_catalog("SHOP");
+    escape("│Create");
+    step({"m", "d"}, "Directory:");
+    t().type("/srv/shop/abcdefghijk");
+    struct Case {
+        std::vector<std::string> keys;
+        std::string cells;  // the line's 12 columns
+        int cursor;         // screen column
+    };
+    const std::vector<Case> cases = {
+        {{}, "abcdefghijk ", 55},
+        {std::vector<std::string>(12, "BSpace"), "/srv/shop   ", 53},
+        {{"Home"}, "/srv/shop   ", 44},
+        {{"End"}, "/srv/shop   ", 53},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cells);
+        t().keys(c.keys);
+        ASSERT_TRUE(t().wait_for("│" + c.cells + "│")) << t().screen_text();
+        EXPECT_EQ(zuvo_test::columns(line(5), 44, 12), c.cells);
+        EXPECT_EQ(t().cursor(), std::make_pair(c.cursor, 5));
+    }
+    t().type("/abcdefghijklmn");
+    step({"Left", "Left", "Left", "Left", "Left", "DC", "DC", "DC", "DC", "DC"}, "│p/abcdefghi │");
+    EXPECT_EQ(t().cursor(), std::make_pair(55, 5));
+    escape("Directory:");
+    quit_from(1);
+}
+
 TEST_F(KitScreensFiles, RetryOfABuildOnADriveNotReadyKeepsOneLine) {
     const auto stick = dir.path() / "stick";
     start({{"ZUVO_DRIVE_A", stick.string()}});
