@@ -456,7 +456,7 @@ TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
     ASSERT_TRUE(send_edit_key(id, key::F1));
     // The list scrolls like any read-only text.
     EXPECT_TRUE(shown("Keys  (F1: TITLE.HLP  Esc: back)"));
-    EXPECT_TRUE(shown(" Accept                   F10  ^K^D"));
+    EXPECT_TRUE(shown(" Accept                           F10  ^K^D"));
     // Back in the text, unchanged, with the help gone.
     EXPECT_EQ(edit_text(id), "abc");
     EXPECT_EQ(inner_row(0, 20).substr(0, 3), "abc");
@@ -467,7 +467,7 @@ TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
 TEST_F(EditorHelpTest, MissingHelpFileGivesANotice) {
     EditId id = open_with_help("NONE.HLP", {key::F1, key::Esc});
     ASSERT_TRUE(send_edit_key(id, key::F1));
-    EXPECT_TRUE(shown(" Cursor up                Up  ^E  "));
+    EXPECT_TRUE(shown(" Cursor up                        Up  ^E  "));
     EXPECT_TRUE(shown("Help file NONE.HLP is not available."));
     EXPECT_EQ(edit_text(id), "abc");
     EXPECT_TRUE(send_edit_key(id, 'x'));
