@@ -136,25 +136,14 @@ TEST_F(CatalogScreens, LongTextsStayInViewInTheFormAndTheCardWindow) {
     step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
     ASSERT_TRUE(t().wait_for("Mail Stop")) << t().screen_text();
     t().type(name);
-    struct Case {
-        std::vector<std::string> keys;
-        std::string cells;
-        int cursor;  // screen column
-    };
     // The Name field: columns 46 to 75 of row 7.
-    const std::vector<Case> form = {
+    const std::vector<FieldView> form = {
         {{}, name.substr(14) + " ", 75},
         {std::vector<std::string>(18, "BSpace"), name.substr(0, 25) + "     ", 71},
         {std::vector<std::string>(20, "Left"), name.substr(0, 25) + "     ", 51},
         {{"End"}, name.substr(0, 25) + "     ", 71},
     };
-    for (const auto& c : form) {
-        SCOPED_TRACE(c.cells);
-        t().keys(c.keys);
-        ASSERT_TRUE(t().wait_for("│" + c.cells + "│")) << t().screen_text();
-        EXPECT_EQ(columns(line(7), 46, 30), c.cells);
-        EXPECT_EQ(t().cursor(), std::make_pair(c.cursor, 7));
-    }
+    for (const auto& v : form) expect_field_view(v, 7, 46);
     for (int i = 0; i < 5; ++i) t().keys({"Enter"});
     t().type("CA");
     t().keys({"Escape"});
@@ -164,18 +153,12 @@ TEST_F(CatalogScreens, LongTextsStayInViewInTheFormAndTheCardWindow) {
     // The card window: columns 17 to 50 of row 11.
     const std::string card = "4111 1111 1111 1111 1111 1111 1111 1111";  // 39 in 34 columns
     t().type(card);
-    const std::vector<Case> number = {
+    const std::vector<FieldView> number = {
         {{}, card.substr(6) + " ", 50},
         {std::vector<std::string>(10, "BSpace"), card.substr(0, 29) + "     ", 46},
         {{"Home"}, card.substr(0, 29) + "     ", 17},
     };
-    for (const auto& c : number) {
-        SCOPED_TRACE(c.cells);
-        t().keys(c.keys);
-        ASSERT_TRUE(t().wait_for("│" + c.cells + "│")) << t().screen_text();
-        EXPECT_EQ(columns(line(11), 17, 34), c.cells);
-        EXPECT_EQ(t().cursor(), std::make_pair(c.cursor, 11));
-    }
+    for (const auto& v : number) expect_field_view(v, 11, 17);
     step({"Enter"}, "View");
     quit_catalog();
 }

@@ -96,27 +96,18 @@ TEST_F(KitScreensFiles, ALongDirectoryStaysInViewWhileItIsEdited) {
     escape("│Create");
     step({"m", "d"}, "Directory:");
     t().type("/srv/shop/abcdefghijk");
-    struct Case {
-        std::vector<std::string> keys;
-        std::string cells;  // the line's 12 columns
-        int cursor;         // screen column
-    };
-    const std::vector<Case> cases = {
+    // The line's 12 columns from column 44 of row 5.
+    const std::vector<FieldView> views = {
         {{}, "abcdefghijk ", 55},
         {std::vector<std::string>(12, "BSpace"), "/srv/shop   ", 53},
         {{"Home"}, "/srv/shop   ", 44},
         {{"End"}, "/srv/shop   ", 53},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cells);
-        t().keys(c.keys);
-        ASSERT_TRUE(t().wait_for("│" + c.cells + "│")) << t().screen_text();
-        EXPECT_EQ(zuvo_test::columns(line(5), 44, 12), c.cells);
-        EXPECT_EQ(t().cursor(), std::make_pair(c.cursor, 5));
-    }
+    for (const auto& v : views) expect_field_view(v, 5, 44);
     t().type("/abcdefghijklmn");
-    step({"Left", "Left", "Left", "Left", "Left", "DC", "DC", "DC", "DC", "DC"}, "│p/abcdefghi │");
-    EXPECT_EQ(t().cursor(), std::make_pair(55, 5));
+    std::vector<std::string> keys(5, "Left");
+    keys.insert(keys.end(), 5, "DC");
+    expect_field_view({keys, "p/abcdefghi ", 55}, 5, 44);
     escape("Directory:");
     quit_from(1);
 }
