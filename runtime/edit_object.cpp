@@ -174,9 +174,16 @@ void EditObject::ensure_visible(bool centre) {
         left_ = 0;
         return;
     }
-    int c = columns(line_start(cur_), cur_);
-    if (c < left_) left_ = c;
+    // Sideways: the cursor stays in view with the text before it. A move
+    // past the left edge goes back half a window; past the right edge the
+    // cursor comes to the last column; and no blank shows at the right while
+    // text is hidden at the left, so a line that got shorter (Backspace,
+    // Del, a move to a shorter line) comes back into view.
+    std::size_t ls = line_start(cur_);
+    int c = columns(ls, cur_);
+    if (c < left_) left_ = std::max(0, c - width_ / 2);
     if (c >= left_ + width_) left_ = c - width_ + 1;
+    left_ = std::min(left_, std::max(0, columns(ls, line_end(cur_)) - width_ + 1));
 }
 
 std::string EditObject::render(const Row& row, int width) const {

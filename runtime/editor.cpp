@@ -70,6 +70,15 @@ constexpr CodeName kCodeNames[] = {
     {key::CtrlKCtrlM, "Ctrl-K Ctrl-M"},
 };
 
+// What the program says its own codes do (the codes named only by their
+// key above).
+std::map<int, std::string>& code_descriptions() {
+    static std::map<int, std::string> d;
+    return d;
+}
+
+constexpr std::size_t kWhatWidth = 34;
+
 // "^K^D" for a pair, as the layout files write it.
 std::string sequence_name(const std::vector<KeyToken>& keys) {
     if (keys.size() == 1) return key_token_name(keys[0]);
@@ -83,30 +92,42 @@ std::string padded(std::string s, std::size_t width) {
     return s;
 }
 
-// The key bindings as text: what each code does and the keys that give it.
-std::string bindings_text() {
+std::string described(int code, const char* fallback) {
+    auto it = code_descriptions().find(code);
+    return it != code_descriptions().end() ? it->second : fallback;
+}
+
+}  // namespace
+
+void describe_code(int code, std::string what) { code_descriptions()[code] = std::move(what); }
+
+std::string key_list_text() {
     // PC keys first, then control keys, then pairs.
     auto all = key_bindings().all();
     auto rank = [](const std::vector<KeyToken>& k) { return k.size() > 1 ? 2 : k[0] < 0x100 ? 1 : 0; };
     std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
     std::map<int, std::vector<std::string>> keys_of;
     for (const auto& [keys, code] : all) keys_of[code].push_back(sequence_name(keys));
-    auto line = [&](const std::string& what, int code) {
-        std::string s = padded(" " + what, 26);
-        for (const auto& k : keys_of[code]) s += k + "  ";
-        keys_of.erase(code);
+    auto line = [&](const std::string& what, const std::vector<std::string>& keys) {
+        std::string s = padded(" " + what, kWhatWidth);
+        for (const auto& k : keys) s += k + "  ";
         return s + "\n";
     };
-    std::string text = padded(" Enter", 26) + "New line\n" + padded(" Tab", 26) + "Tab\n";
+    std::string text = line("New line", {"Enter"}) + line("Insert a tab", {"Tab"});
     for (const auto& c : kCodeNames)
-        if (keys_of.count(c.code)) text += line(c.what, c.code);
-    while (!keys_of.empty()) {
+        if (auto it = keys_of.find(c.code); it != keys_of.end()) {
+            text += line(described(c.code, c.what), it->second);
+            keys_of.erase(it);
+        }
+    for (const auto& [code, keys] : keys_of) {
         char name[16];
-        std::snprintf(name, sizeof name, "Code 0x%03X", static_cast<unsigned>(keys_of.begin()->first));
-        text += line(name, keys_of.begin()->first);
+        std::snprintf(name, sizeof name, "Code 0x%03X", static_cast<unsigned>(code));
+        text += line(described(code, name), keys);
     }
     return text;
 }
+
+namespace {
 
 // The help file's text with LF line ends; empty when it cannot be read.
 std::string help_file_text(const std::string& name) {
@@ -171,7 +192,7 @@ void show_edit_help(const std::string& help_file, WindowHandle over) {
         return;
     EditOptions view_options;
     view_options.editable = false;
-    auto view = std::make_unique<EditObject>(bindings_text(), view_options, window.handle());
+    auto view = std::make_unique<EditObject>(key_list_text(), view_options, window.handle());
     view->draw();
     bool showing_file = false;
     for (;;) {

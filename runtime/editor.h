@@ -58,6 +58,12 @@ bool send_edit_key(EditId id, int code);
 std::optional<std::string> edit_text(EditId id);
 std::optional<EditStatus> edit_status(EditId id);
 
+// The F1 key list: for every code the key bindings give, what it does and
+// then its keys. The program names what its own codes do (F2 in a list, for
+// example); a code it does not name shows its key name.
+std::string key_list_text();
+void describe_code(int code, std::string what);
+
 // False when there is no such object.
 bool close_edit(EditId id);
 

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "runtime/cp437.h"
 #include "runtime/error.h"
@@ -66,13 +67,60 @@ void on_winch(int) {
     }
 }
 
+// A capability as it goes out, without its padding marks ("$<5>"), which
+// only curses itself would turn into delays.
+void append_sequence(const char* s) {
+    if (!s) return;
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<')
+            if (const char* end = std::strchr(p, '>')) {
+                p = end;
+                continue;
+            }
+        out += *p;
+    }
+    if (g_restore.length + out.size() >= sizeof g_restore.sequence) return;
+    std::memcpy(g_restore.sequence + g_restore.length, out.data(), out.size());
+    g_restore.length += out.size();
+}
+
+bool has_cap(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
+
 void append_cap(const char* name) {
-    char* s = tigetstr(const_cast<char*>(name));
-    if (!s || s == reinterpret_cast<char*>(-1)) return;
-    std::size_t n = std::strlen(s);
-    if (g_restore.length + n >= sizeof g_restore.sequence) return;
-    std::memcpy(g_restore.sequence + g_restore.length, s, n);
-    g_restore.length += n;
+    const char* s = tigetstr(const_cast<char*>(name));
+    if (has_cap(s)) append_sequence(s);
+}
+
+// What shutdown does, for the signal handlers: a clear screen with the
+// cursor on the last row, then the terminal's own modes.
+void record_restore_sequence() {
+    g_restore.length = 0;
+    append_cap("sgr0");
+    append_cap("clear");
+    if (const char* cup = tigetstr(const_cast<char*>("cup")); has_cap(cup)) append_sequence(tiparm(cup, LINES - 1, 0));
+    append_cap("cnorm");
+    append_cap("rmcup");
+}
+
+constexpr const char* kUnknownTerminal = "This terminal is not known (check TERM).";
+
+// The screen is drawn by placing the cursor: a terminal that cannot (dumb,
+// hard copy, generic) is refused before anything is sent to it.
+bool check_terminal_type(std::string& problem) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        problem = kUnknownTerminal;
+        return false;
+    }
+    bool addressable = has_cap(tigetstr(const_cast<char*>("cup"))) && tigetflag(const_cast<char*>("hc")) <= 0 &&
+                       tigetflag(const_cast<char*>("gn")) <= 0;
+    del_curterm(cur_term);
+    if (!addressable) {
+        problem = "This terminal cannot place the cursor (check TERM).";
+        return false;
+    }
+    return true;
 }
 
 void ensure_utf8_locale() {
@@ -96,9 +144,10 @@ public:
         ::tcgetattr(STDIN_FILENO, &g_restore.saved);
         ensure_utf8_locale();
         ::setenv("ESCDELAY", "25", 0);
+        if (!check_terminal_type(problem)) return false;
         screen_ = newterm(nullptr, stdout, stdin);
         if (!screen_) {
-            problem = "This terminal is not known (check TERM).";
+            problem = kUnknownTerminal;
             return false;
         }
         set_term(screen_);
@@ -122,10 +171,7 @@ public:
         init_colours();
         curs_set(0);
 
-        g_restore.length = 0;
-        append_cap("sgr0");
-        append_cap("cnorm");
-        append_cap("rmcup");
+        record_restore_sequence();
         g_restore.active = true;
         if (::pipe(g_wake_pipe) == 0) {
             ::fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
@@ -155,6 +201,12 @@ public:
 
     void shutdown() override {
         if (!screen_) return;
+        // Nothing of the program's screen stays behind, also on a terminal
+        // without an alternate screen; endwin puts the cursor on the last row.
+        attrset(A_NORMAL);
+        bkgdset(' ' | A_NORMAL);
+        clear();
+        refresh();
         curs_set(1);
         endwin();
         delscreen(screen_);
@@ -224,6 +276,7 @@ private:
             resizeterm(ws.ws_row, ws.ws_col);
             rows_ = ws.ws_row;
             cols_ = ws.ws_col;
+            record_restore_sequence();
         }
         full_redraw_ = true;
         draw();

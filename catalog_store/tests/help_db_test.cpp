@@ -1,5 +1,7 @@
 // The help database: topic texts, help files and the topic list; and the
 // shipped "ZUVO.HLP", which must answer every item of the kit's menus.
+#include <sstream>
+
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
 
@@ -96,15 +98,30 @@ TEST_F(HelpDb, TheShippedHelpAnswersEveryMenuItemAndNamesItsFiles) {
     rt::set_current_directory(ZUVO_DIST_DIR);
     set_help_location(kInFile);
     ASSERT_TRUE(open_help_db("ZUVO.HLP"));
+    // A text fits the help window (18 rows of 78 columns, the last row
+    // first taken by its message) and the editors' help file window (74
+    // columns), so that nothing is wrapped or hidden.
+    auto expect_fits = [](const std::string& name, const std::string& text) {
+        std::istringstream lines(text);
+        std::string line;
+        int rows = 0;
+        while (std::getline(lines, line)) {
+            ++rows;
+            EXPECT_LE(line.size(), 74u) << name << ": " << line;
+        }
+        EXPECT_LE(rows, 17) << name;
+    };
     for (const auto& item : kMenuItems) {
         auto text = help_text(item);
         ASSERT_TRUE(text) << item;
         EXPECT_GT(text->size(), 40u) << item;
+        expect_fits(item, *text);
     }
     for (const auto& file : kHelpFiles) {
         auto text = help_text(file);
         ASSERT_TRUE(text) << file;
         EXPECT_EQ(*text, zuvo_test::read_file(std::string(ZUVO_DIST_DIR) + "/" + file)) << file;
+        expect_fits(file, *text);
     }
     EXPECT_TRUE(rt::file_exists("ZUVO.HPH"));
     auto topics = help_topic_list();

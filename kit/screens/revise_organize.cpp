@@ -9,6 +9,7 @@
 #include "kit/screens/help_index.h"
 #include "kit/screens/help_viewer.h"
 #include "kit/screens/section_editor.h"
+#include "runtime/editor.h"
 #include "runtime/format.h"
 #include "runtime/keys.h"
 #include "runtime/windows.h"
@@ -278,7 +279,13 @@ bool define_revise_window(int col, int row, int height) {
                                   tk::kMenuColours, fields, {{0, kWidth - 2}});
 }
 
-bool define_revise_window() { return define_revise_window(kDefaultCol, kDefaultRow, kDefaultHeight); }
+bool define_revise_window() {
+    // The list's own keys, named in the editors' F1 key list.
+    for (int code : {rt::key::F2, rt::key::CtrlF2}) rt::describe_code(code, "Sort by name in Revise\\Organize");
+    for (int code : {rt::key::F3, rt::key::CtrlF3, rt::key::CtrlKCtrlM})
+        rt::describe_code(code, "Stored order in Revise\\Organize");
+    return define_revise_window(kDefaultCol, kDefaultRow, kDefaultHeight);
+}
 
 bool run_revise_organize(const std::string& category) {
     show_command_line(kHintsReviseOrganize);

@@ -3,13 +3,17 @@
 // the way back at Quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "kit/quit.h"
 #include "kit/startup.h"
 #include "kit/tests/kit_fixture.h"
 #include "runtime/database.h"
+#include "runtime/editor.h"
 #include "runtime/error.h"
+#include "runtime/layout.h"
 #include "runtime/files.h"
 #include "runtime/windows.h"
 #include "tests/support/temp_dir.h"
@@ -73,6 +77,39 @@ TEST_F(Startup, WithoutTheHelpDatabaseTheStartFailsWithTheErrorOnOneLine) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "ZUVO could not start: opening ZUVO.HLP failed (Error No : 1321).");
     EXPECT_LE(failure->size(), 79u);
+}
+
+// The F1 key list of the editors, for each shipped layout: every row says
+// what its keys do, in words that are not just the key's own name.
+TEST_F(Startup, TheKeyListOfEveryLayoutSaysWhatEachKeyDoes) {
+    install_working_screens();
+    ASSERT_EQ(kit_main(), std::nullopt);
+    for (const char* layout : {"WORDSTAR.CFG", "SPRINT.CFG", "MULTMATE.CFG"}) {
+        SCOPED_TRACE(layout);
+        rt::load_keyboard_layout(layout);
+        std::istringstream rows(rt::key_list_text());
+        std::string row;
+        int count = 0;
+        while (std::getline(rows, row)) {
+            ++count;
+            // " what", blanks to column 34, then the keys two blanks apart.
+            ASSERT_GT(row.size(), 34u) << row;
+            std::string what = row.substr(1, 33);
+            what.erase(what.find_last_not_of(' ') + 1);
+            EXPECT_FALSE(what.empty()) << row;
+            EXPECT_EQ(what.find("Code 0x"), std::string::npos) << row;
+            row.erase(row.find_last_not_of(' ') + 1);
+            // The list window is 74 columns wide inside.
+            EXPECT_LE(row.size(), 74u) << row;
+            const std::string names = row.substr(34);
+            for (std::size_t at = 0; at < names.size();) {
+                std::size_t end = std::min(names.find("  ", at), names.size());
+                EXPECT_NE(names.substr(at, end - at), what) << row;
+                at = end + 2;
+            }
+        }
+        EXPECT_GT(count, 20);
+    }
 }
 
 }  // namespace

@@ -193,6 +193,43 @@ TEST_F(EditorTest, LongLinesScrollSidewaysWithoutTextMode) {
     EXPECT_EQ(screen_image().cursor_col, 6);
 }
 
+// A line longer than the window: after every key the cursor is in view with
+// the text before it, and no blank shows at the right while text is hidden
+// at the left.
+TEST_F(EditorTest, ASidewaysScrolledLineKeepsTheTextBeforeTheCursorInView) {
+    using namespace key;
+    const std::string path = "/srv/shop/abcdefghijk";  // 21 characters in 12 columns
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> keys;
+        std::vector<std::string> rows;
+        int cursor_col;  // inside the window
+    };
+    const std::vector<Case> cases = {
+        {"typed, the end of the text shows", "", chars(path), {"abcdefghijk "}, 11},
+        {"Backspace back to a short text shows all of it", "", chars(path) + std::vector<int>(12, Backspace),
+         {"/srv/shop   "}, 9},
+        {"Del at the end pulls the text back in", "", chars(path) + std::vector<int>{Left, Left, Left, Del, Del, Del},
+         {"op/abcdefgh "}, 11},
+        {"Left past the edge goes back half a window", "", chars(path) + std::vector<int>(12, Left),
+         {"v/shop/abcde"}, 6},
+        {"Home shows the start", "", chars(path) + std::vector<int>{Home}, {"/srv/shop/ab"}, 0},
+        {"End after Home shows the end again", "", chars(path) + std::vector<int>{Home, End}, {"abcdefghijk "}, 11},
+        {"Down to a shorter line shows it", path + "\nab", {End, Down}, {"/srv/shop/ab", "ab          "}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_headless();
+        window(3, 12);
+        EditId id = open_edit(c.text, {});
+        send(id, c.keys);
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(inner_row(static_cast<int>(r), 12), c.rows[r]) << "row " << r;
+        EXPECT_EQ(screen_image().cursor_col, 6 + c.cursor_col);
+    }
+}
+
 TEST_F(EditorTest, TabsShowAsBlanksToTheNextStop) {
     window(3, 20);
     EditId id = open_edit(">Shoes\t$4.50", {});
@@ -419,7 +456,7 @@ TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
     ASSERT_TRUE(send_edit_key(id, key::F1));
     // The list scrolls like any read-only text.
     EXPECT_TRUE(shown("Keys  (F1: TITLE.HLP  Esc: back)"));
-    EXPECT_TRUE(shown(" Accept                   F10  ^K^D"));
+    EXPECT_TRUE(shown(" Accept                           F10  ^K^D"));
     // Back in the text, unchanged, with the help gone.
     EXPECT_EQ(edit_text(id), "abc");
     EXPECT_EQ(inner_row(0, 20).substr(0, 3), "abc");
@@ -430,7 +467,7 @@ TEST_F(EditorHelpTest, F1ShowsTheBindingsThenEscGoesBack) {
 TEST_F(EditorHelpTest, MissingHelpFileGivesANotice) {
     EditId id = open_with_help("NONE.HLP", {key::F1, key::Esc});
     ASSERT_TRUE(send_edit_key(id, key::F1));
-    EXPECT_TRUE(shown(" Cursor up                Up  ^E  "));
+    EXPECT_TRUE(shown(" Cursor up                        Up  ^E  "));
     EXPECT_TRUE(shown("Help file NONE.HLP is not available."));
     EXPECT_EQ(edit_text(id), "abc");
     EXPECT_TRUE(send_edit_key(id, 'x'));

@@ -128,5 +128,40 @@ TEST_F(CatalogScreens, CustomerFormCardNumberAndRestart) {
     quit_catalog();
 }
 
+// Texts longer than their fields: after Backspace, Left and Home/End the
+// cursor stays in view with the text before it.
+TEST_F(CatalogScreens, LongTextsStayInViewInTheFormAndTheCardWindow) {
+    const std::string name = "Annabel Leontyne Price-Wellington the Third";  // 43 in 30 columns
+    start_past_credits();
+    step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
+    ASSERT_TRUE(t().wait_for("Mail Stop")) << t().screen_text();
+    t().type(name);
+    // The Name field: columns 46 to 75 of row 7.
+    const std::vector<FieldView> form = {
+        {{}, name.substr(14) + " ", 75},
+        {std::vector<std::string>(18, "BSpace"), name.substr(0, 25) + "     ", 71},
+        {std::vector<std::string>(20, "Left"), name.substr(0, 25) + "     ", 51},
+        {{"End"}, name.substr(0, 25) + "     ", 71},
+    };
+    for (const auto& v : form) expect_field_view(v, 7, 46);
+    for (int i = 0; i < 5; ++i) t().keys({"Enter"});
+    t().type("CA");
+    t().keys({"Escape"});
+    ASSERT_TRUE(t().wait_for("Select how to ship merchandise.")) << t().screen_text();
+    step({"Enter"}, "VISA");
+    step({"Enter"}, "Card or check number");
+    // The card window: columns 17 to 50 of row 11.
+    const std::string card = "4111 1111 1111 1111 1111 1111 1111 1111";  // 39 in 34 columns
+    t().type(card);
+    const std::vector<FieldView> number = {
+        {{}, card.substr(6) + " ", 50},
+        {std::vector<std::string>(10, "BSpace"), card.substr(0, 29) + "     ", 46},
+        {{"Home"}, card.substr(0, 29) + "     ", 17},
+    };
+    for (const auto& v : number) expect_field_view(v, 11, 17);
+    step({"Enter"}, "View");
+    quit_catalog();
+}
+
 }  // namespace
 }  // namespace catalog_screens_test

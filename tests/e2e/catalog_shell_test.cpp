@@ -56,6 +56,28 @@ TEST_F(CatalogShell, MenusOpenAndMoveOnUnderInvoice) {
     quit_catalog();
 }
 
+// Without an alternate screen (the Linux console, a VT100) Quit clears what
+// the program drew; a start that fails leaves its message readable.
+TEST_F(CatalogShell, QuitLeavesAClearTerminalWithoutAnAlternateScreen) {
+    for (const char* term : {"linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        start_program(std::string("TERM=") + term + " ./SHOP.EXE");
+        ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text();
+        t().keys({"F5"});
+        ASSERT_TRUE(t().wait_for("The Kite Shop")) << t().screen_text();
+        quit_catalog();
+        EXPECT_EQ(t().text_lines(), std::vector<std::string>{}) << t().screen_text();
+    }
+    std::filesystem::remove(out() / "SHOP.DAT");
+    // tmux may drop what a program writes in the pane's first moments.
+    session = std::make_unique<TmuxSession>("sleep 0.3; TERM=linux ./SHOP.EXE", out().string());
+    EXPECT_EQ(t().wait_exit(), 1);
+    EXPECT_EQ(t().text_lines(), (std::vector<std::string>{
+                                    "SHOP could not start: SHOP.DAT could not be opened: Error no : 7002 (file not fo",
+                                    "und)."}))
+        << t().screen_text();
+}
+
 TEST_F(CatalogShell, ANameIsFoundCaseBlindFromAnyDirectory) {
     std::filesystem::rename(out() / "SHOP.EXE", out() / "shop.exe");
     std::filesystem::rename(out() / "SHOP.DAT", out() / "Shop.dat");

@@ -45,7 +45,7 @@ TEST(EditProbe, TypingWrapsAndShowsTheStatus) {
     // F1: the key bindings, then the (missing) help file.
     t.keys({"F1"});
     ASSERT_TRUE(t.wait_for("Keys  (F1: PROBE.HLP  Esc: back)")) << t.screen_text();
-    EXPECT_TRUE(t.wait_for("Cursor up                Up  ^E"));
+    EXPECT_TRUE(t.wait_for("Cursor up                        Up  ^E"));
     t.keys({"F1"});
     ASSERT_TRUE(t.wait_for("Help file PROBE.HLP is not available.")) << t.screen_text();
     t.keys({"Escape"});

@@ -88,6 +88,30 @@ TEST_F(KitScreensFiles, DirectoryBuildCopiesTheCatalogProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT" / "SHOP.DAT"));
 }
 
+// The Directory line shows 12 of the typed characters: whatever the keys,
+// the cursor stays in view with the text before it.
+TEST_F(KitScreensFiles, ALongDirectoryStaysInViewWhileItIsEdited) {
+    start();
+    create_catalog("SHOP");
+    escape("│Create");
+    step({"m", "d"}, "Directory:");
+    t().type("/srv/shop/abcdefghijk");
+    // The line's 12 columns from column 44 of row 5.
+    const std::vector<FieldView> views = {
+        {{}, "abcdefghijk ", 55},
+        {std::vector<std::string>(12, "BSpace"), "/srv/shop   ", 53},
+        {{"Home"}, "/srv/shop   ", 44},
+        {{"End"}, "/srv/shop   ", 53},
+    };
+    for (const auto& v : views) expect_field_view(v, 5, 44);
+    t().type("/abcdefghijklmn");
+    std::vector<std::string> keys(5, "Left");
+    keys.insert(keys.end(), 5, "DC");
+    expect_field_view({keys, "p/abcdefghi ", 55}, 5, 44);
+    escape("Directory:");
+    quit_from(1);
+}
+
 TEST_F(KitScreensFiles, RetryOfABuildOnADriveNotReadyKeepsOneLine) {
     const auto stick = dir.path() / "stick";
     start({{"ZUVO_DRIVE_A", stick.string()}});

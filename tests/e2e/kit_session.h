@@ -33,6 +33,21 @@ struct StepFailed : std::runtime_error {
 inline const std::string kReady = "Active File :";
 inline const std::string kHighlight = "\x1b[30m\x1b[47m";  // the menu bar attribute 0x70
 
+// The byte offset of a column in a UTF-8 screen line.
+inline std::size_t at_column(const std::string& s, int col) {
+    std::size_t i = 0;
+    for (int c = 0; c < col && i < s.size(); ++c) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+inline std::string columns(const std::string& s, int from, int count) {
+    std::size_t a = at_column(s, from), b = at_column(s, from + count);
+    return s.substr(a, b - a);
+}
+
 // The program folder copied to a temporary directory, the kit started in it.
 class KitSession : public ::testing::Test {
 protected:
@@ -62,6 +77,22 @@ protected:
         if (!t().wait_gone(gone)) fail_step("after Escape the screen still shows \"" + gone + "\"\n" + t().screen_text());
     }
 
+    // Sends keys, then checks the text row of a framed edit line: its cells
+    // from column col on, and the cursor in that row at cursor_col.
+    struct FieldView {
+        std::vector<std::string> keys;
+        std::string cells;
+        int cursor_col;
+    };
+    void expect_field_view(const FieldView& v, int row, int col) {
+        SCOPED_TRACE(v.cells);
+        t().keys(v.keys);
+        if (!t().wait_for("│" + v.cells + "│"))
+            fail_step("the line does not show \"" + v.cells + "\"\n" + t().screen_text());
+        EXPECT_EQ(columns(line(row), col, static_cast<int>(v.cells.size())), v.cells);
+        EXPECT_EQ(t().cursor(), std::make_pair(v.cursor_col, row));
+    }
+
     void quit() {
         t().keys({"q"});
         t().keys({"Enter"});
@@ -89,20 +120,5 @@ protected:
     TempDir dir;
     std::unique_ptr<TmuxSession> session;
 };
-
-// The byte offset of a column in a UTF-8 screen line.
-inline std::size_t at_column(const std::string& s, int col) {
-    std::size_t i = 0;
-    for (int c = 0; c < col && i < s.size(); ++c) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return i;
-}
-
-inline std::string columns(const std::string& s, int from, int count) {
-    std::size_t a = at_column(s, from), b = at_column(s, from + count);
-    return s.substr(a, b - a);
-}
 
 }  // namespace zuvo_test

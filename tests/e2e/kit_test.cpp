@@ -238,6 +238,22 @@ TEST_F(Kit, F1ShowsTheHighlightedItemsHelpAndNothingWithoutATopic) {
     quit();
 }
 
+// The Linux console and a VT100 have no alternate screen: Quit clears what
+// the kit drew. A terminal that cannot place the cursor is refused.
+TEST_F(Kit, QuitLeavesAClearTerminalAndADumbOneIsRefused) {
+    for (const char* term : {"linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        session = std::make_unique<TmuxSession>(std::string("TERM=") + term + " ./ZUVO", dir.str());
+        ASSERT_TRUE(t().wait_for(zuvo_test::kReady)) << t().screen_text();
+        quit();
+        EXPECT_EQ(t().text_lines(), std::vector<std::string>{}) << t().screen_text();
+    }
+    session = std::make_unique<TmuxSession>("TERM=dumb ./ZUVO 2>err.txt", dir.str());
+    EXPECT_EQ(t().wait_exit(), 1);
+    EXPECT_EQ(file("err.txt"), "This terminal cannot place the cursor (check TERM).\n");
+    EXPECT_EQ(t().text_lines(), std::vector<std::string>{}) << t().screen_text();
+}
+
 TEST_F(Kit, WithoutTheHelpDatabaseTheStartFails) {
     std::filesystem::remove(dir.path() / "ZUVO.HLP");
     TmuxSession s("./ZUVO 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"), dir.str());

@@ -132,3 +132,34 @@ TEST(TerminalExit, TerminateSignalRestoresTheTerminal) {
     // The alternate screen is left: the window is gone from the pane.
     EXPECT_TRUE(t.wait_gone("Key test"));
 }
+
+// The Linux console and a VT100 have no alternate screen: every way out
+// clears what the program drew, and a message that follows stays readable.
+TEST(TerminalExit, WithoutAnAlternateScreenEveryWayOutLeavesItClear) {
+    struct Case {
+        std::string way;  // a key, or "TERM" for the signal
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {{"q", {}}, {"x", {"Run-time error 1234"}}, {"TERM", {}}};
+    for (const char* term : {"linux", "vt100"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(term) + ", " + c.way);
+            TempDir dir;
+            TmuxSession t(std::string("TERM=") + term + " " + probe_command(dir), dir.str());
+            ASSERT_TRUE(t.wait_for("Press keys; q ends.")) << t.screen_text();
+            if (c.way == "TERM") t.signal(SIGTERM);
+            else t.type(c.way);
+            ASSERT_TRUE(t.wait_exit());
+            EXPECT_EQ(t.text_lines(), c.left) << t.screen_text();
+        }
+    }
+}
+
+TEST(TerminalExit, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    TempDir dir;
+    TmuxSession t("TERM=dumb " + probe_command(dir) + " 2>" + zuvo_test::shell_quote(dir.str() + "/err.txt"),
+                  dir.str());
+    EXPECT_EQ(t.wait_exit(), 1);
+    EXPECT_EQ(zuvo_test::read_file(dir.path() / "err.txt"), "This terminal cannot place the cursor (check TERM).\n");
+    EXPECT_EQ(t.text_lines(), std::vector<std::string>{}) << t.screen_text();
+}

@@ -110,6 +110,15 @@ std::string TmuxSession::screen_text() {
     return all;
 }
 
+std::vector<std::string> TmuxSession::text_lines() {
+    std::vector<std::string> lines;
+    for (auto l : screen()) {
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (!l.empty() && l.rfind("Pane is dead", 0) != 0) lines.push_back(l);
+    }
+    return lines;
+}
+
 std::string TmuxSession::screen_with_attributes() { return tmux("capture-pane -p -e -t main"); }
 
 std::pair<int, int> TmuxSession::cursor() {

@@ -27,6 +27,9 @@ public:
     // The screen as UTF-8 lines (trailing blanks kept to the pane width).
     std::vector<std::string> screen();
     std::string screen_text();
+    // The lines that hold text, without trailing blanks and without tmux's
+    // notice of an ended program.
+    std::vector<std::string> text_lines();
     // The screen with colour escapes, for attribute checks.
     std::string screen_with_attributes();
     // The cursor: column and row.
