@@ -465,6 +465,15 @@ TEST_F(Database, CopyOfAHealthyDatabaseHoldsEverything) {
 }
 
 // Runs f in a child process; gives its exit status.
+// In a child: files may not grow beyond the limit, and a write beyond it
+// fails (1112) instead of ending the process.
+void limit_file_size(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {};
+    lim.rlim_cur = lim.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
+
 int in_child(const std::function<int()>& f) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -622,13 +631,9 @@ TEST_F(Database, EmptyingIsAllOrNothing) {
     create_database(kSel, file);
     for (int i = 0; i < 200; ++i) append_record(kSel, "Books", product("kept", i, std::string(2000, 'k')));
     close_database(kSel);
-    const std::string saved = zuvo_test::read_file(file);
     // The journal of the emptying does not fit.
     int code = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {};
-        lim.rlim_cur = lim.rlim_max = 8 * 1024;
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(8 * 1024);
         open_database(kSel, file);
         empty_database(kSel);
         return 0;
@@ -666,10 +671,7 @@ TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
     for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
     close_database(kSel);
     int code = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim{};
-        lim.rlim_cur = lim.rlim_max = 512 * 1024;
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(512 * 1024);
         open_database(kSel, file);
         Transaction t(kSel);
         for (int i = 0; i < 100000; ++i) append_record(kSel, "Books", product("during", i, std::string(2000, 'z')));
@@ -684,10 +686,7 @@ TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
 TEST_F(Database, ACreateBeyondTheFileSizeLimitGives1112AndLeavesNoFile) {
     for (long limit : {0L, 4096L, 8192L}) {
         int code = in_child([&] {
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit lim{};
-            lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
-            setrlimit(RLIMIT_FSIZE, &lim);
+            limit_file_size(static_cast<rlim_t>(limit));
             create_database(kSel, file);
             return 0;
         });
