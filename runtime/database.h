@@ -26,7 +26,7 @@
 //   1322 no record at that reference     1327 commit of a transaction that
 //                                             was rolled back
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
-// 7032; 1112 for a full disk).
+// 7032, 7033; 1112 for a full disk).
 //
 // "Marked invalid": the file was found damaged (SQLite reports corruption,
 // or a write could not be undone). open_database then raises 1317;

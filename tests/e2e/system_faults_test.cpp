@@ -219,16 +219,27 @@ TEST_F(SystemFaults, ASignalEndsTheProgramSayingThatTheOrderIsKept) {
     first_order();
     const std::pair<int, const char*> signals[] = {
         {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
+    int kites = 0;
     for (const auto& [sig, name] : signals) {
         SCOPED_TRACE(name);
         start_past_credits();
-        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        ASSERT_TRUE(t().wait_for("$" + std::to_string(30 + 10 * kites) + ".00")) << t().screen_text();
+        // A quantity stored just before, in the open item list.
+        step({"s"}, "Books");
+        t().keys({"Down"});
+        step({"Enter"}, "Subtotal for this category =");
+        t().keys({"BSpace", "BSpace", "BSpace", "BSpace"});
+        t().type(std::to_string(++kites));
+        t().keys({"Enter"});
+        ASSERT_TRUE(t().wait_for("$" + std::to_string(10 * kites) + ".00")) << t().screen_text();
         t().signal(sig);
         EXPECT_EQ(t().wait_exit(), 128 + sig);
         EXPECT_EQ(errors(), std::string("SHOP ended by ") + name + "; the order is kept in SHOP.ORD.\n");
-        EXPECT_TRUE(t().wait_gone("Colors")) << t().screen_text();
+        EXPECT_TRUE(t().wait_gone("Subtotal for this category")) << t().screen_text();
     }
-    expect_first_order();
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$70.00")) << t().screen_text();  // the Atlas and 4 Kites
+    quit_catalog();
 }
 
 }  // namespace
