@@ -103,7 +103,8 @@ bool show_news() {
 // Runs a step of the quit; its error goes to stderr after the end.
 template <class F>
 void quit_step(const std::string& what, F&& step) {
-    if (auto error = rt::trap(std::forward<F>(step))) rt::report_after_exit(what + ": " + error_text_catalog(*error));
+    if (auto error = rt::trap(std::forward<F>(step)))
+        rt::report_after_exit(what + ": " + error_text_with_reason(*error) + ".");
 }
 
 }  // namespace

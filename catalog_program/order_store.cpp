@@ -5,6 +5,7 @@
 
 #include "catalog_program/catalog_data.h"
 #include "catalog_program/store_traps.h"
+#include "runtime/files.h"
 
 namespace cp {
 namespace {
@@ -24,6 +25,10 @@ Store& store() {
 }
 
 std::string key_of(int item) { return std::to_string(item); }
+
+// The order file is this program's alone while it runs, and a damaged one is
+// refused as it is, never marked.
+constexpr rt::db::Access kOrderAccess{.hold = true, .mark_damage = false};
 
 std::optional<IndexHandle> known_tree(const std::string& category) {
     for (const auto& [c, h] : store().trees)
@@ -105,13 +110,13 @@ std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
 
 bool create_order_file(const std::string& base_name) {
     store().trees.clear();
-    return reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD"); });
+    return reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
 }
 
 bool open_existing_order_file(const std::string& base_name) {
     store().trees.clear();
     store().open_error = rt::trap([&] {
-        rt::db::open_database(kQuantity, base_name + ".ORD");
+        rt::db::open_database(kQuantity, base_name + ".ORD", kOrderAccess);
         // Sections belong to a catalog, never to an order: such a file is
         // another one of ours under the order's name, and stays untouched.
         if (rt::db::first_record(kQuantity, "SYSTEM")) {
@@ -210,8 +215,14 @@ bool clear_order(const std::string& base_name) {
 }
 
 bool clear_whole_order(const std::string& base_name) {
+    store().trees.clear();
+    // Emptied in place and in one step, the file stays held: no other
+    // program can take it in between, and a kill keeps the order whole.
+    if (order_file_open() && rt::file_exists(base_name + ".ORD"))
+        return reported([] { rt::db::empty_database(kQuantity); });
+    // The file was removed while the program ran: a new one.
     close_order_file();
-    return clear_order(base_name) && create_order_file(base_name);
+    return create_order_file(base_name);
 }
 
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {

@@ -23,6 +23,10 @@ rt::TaggedRecord order_record(const OrderEntry& entry);
 // The entry of a record of exactly that shape; nothing otherwise.
 std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record);
 
+// The order file is held for this program alone from before its first byte
+// is read until it is closed (7033 when another program holds it), and a
+// damaged one is refused (1317) with its bytes as they are.
+//
 // Creates <base name>.ORD, replacing a file of that name; reported on error.
 bool create_order_file(const std::string& base_name);
 // Opens an existing <base name>.ORD (1303 for a file with the sections of a
@@ -51,7 +55,9 @@ bool clear_category(const std::string& category);
 void close_order_file();
 // Deletes the closed file <base name>.ORD.
 bool clear_order(const std::string& base_name);
-// The whole order cleared: close, delete, create again.
+// The whole order cleared: the open file made empty in place, in one step,
+// still held (made anew when none is open or its name is gone); reported on
+// error, the file then as it was.
 bool clear_whole_order(const std::string& base_name);
 
 // The order checked against the open catalog, in one transaction: the

@@ -20,6 +20,7 @@
 #include "runtime/files.h"
 #include "runtime/key_help.h"
 #include "runtime/system.h"
+#include "runtime/terminal.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/menu_tree.h"
 #include "toolkit/menus/pulldown.h"
@@ -55,46 +56,52 @@ std::optional<std::string> shipping_methods() {
 }
 
 // The reason a start-up step failed: the file, what failed, the error.
-std::string describe(int code) {
-    struct Known {
-        int code;
-        const char* text;
-    };
-    static constexpr Known kKnown[] = {
-        {rt::kErrFileNotFound, "file not found"},  {rt::kErrPathNotFound, "path not found"},
-        {rt::kErrAccessDenied, "access denied"},   {rt::kErrDriveNotReady, "drive not ready"},
-        {rt::kErrSharingViolation, "file in use"}, {rt::kErrDiskFull, "disk full"},
-        {1302, "already open"},                    {1303, "not a file of this program, or damaged"},
-        {1317, "the file is marked invalid"},
-    };
-    std::string text = error_text_catalog(code);
-    for (const auto& k : kKnown)
-        if (k.code == code) return text + " (" + k.text + ")";
-    return text;
-}
-
 std::string failure(const std::string& what, std::optional<int> code) {
     std::string line = catalog_base_name() + " could not start: " + what;
-    if (code) line += ": " + describe(*code);
+    if (code) line += ": " + error_text_with_reason(*code);
     return line + ".";
 }
 
+// The order file could not be had: held by another program, or in a folder
+// that may not be written, the line says what to do.
+std::string order_failure(const std::string& file, const std::string& what, std::optional<int> code) {
+    if (code == rt::kErrLockViolation) return failure(file + " is open in another program", std::nullopt);
+    std::string line = failure(file + " " + what, code);
+    if (code == rt::kErrAccessDenied) {
+        const std::string name = catalog_base_name();
+        line += " Copy " + name + ".DAT and " + name + ".EXE to a folder you can write.";
+    }
+    return line;
+}
+
 // An order file that exists is opened and kept, never replaced; only when
-// there is none is an empty one made.
+// there is none is an empty one made. Either way this program holds it from
+// before its first byte is read: a second program in the folder is refused
+// and changes nothing.
 std::optional<std::string> prepare_order_file() {
     const std::string name = catalog_base_name();
     const std::string file = name + ".ORD";
     bool exists = false;
     if (auto code = rt::trap([&] { exists = rt::file_exists(file); })) return failure(file + " could not be found", code);
     if (!exists) {
-        if (!create_order_file(name)) return failure(file + " could not be created", last_reported_error());
+        if (!create_order_file(name)) return order_failure(file, "could not be created", last_reported_error());
         return std::nullopt;
     }
-    if (!open_existing_order_file(name)) return failure(catalog_file("ORD") + " could not be opened", order_open_error());
+    if (!open_existing_order_file(name)) return order_failure(catalog_file("ORD"), "could not be opened", order_open_error());
     auto kept = reconcile_order();
-    if (!kept) return failure(catalog_file("ORD") + " could not be read", last_reported_error());
+    if (!kept) return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
     for (const auto& c : *kept) link_set_category_subtotal(c.category, sum_reals(c.amounts));
     return std::nullopt;
+}
+
+// Once the order file is this program's: what a killed run left of its
+// files goes, and a signal that ends the program says the order is kept.
+void after_order_file_held() {
+    const std::string name = catalog_base_name();
+    for (const std::string& file : {kInvoiceFile, settings_file_name()}) rt::remove_replacement_leftovers(file);
+    rt::set_signal_line([name](std::string_view signal) {
+        return name + " ended by " + std::string(signal) + "; the order is kept in " + name + ".ORD.";
+    });
 }
 
 // The steps stop at the first failing one; the title panel's own steps do
@@ -201,6 +208,7 @@ std::optional<std::string> catalog_main() {
     define_filled_list("Select", 20, category_list());
     if (!link_open_item_windows(0, 0, 18)) return failure("the item windows could not be defined", std::nullopt);
     if (auto failed = prepare_order_file()) return failed;
+    after_order_file_held();
     if (!define_display()) return failure("the text display could not be defined", std::nullopt);
     if (!define_invoice_menus()) return failure("the Invoice menus could not be defined", std::nullopt);
     show_title_panel();

@@ -79,6 +79,7 @@ std::optional<std::string> run_step(const std::string& what, const std::function
 void enter_own_directory() {
     record_original_path(rt::current_directory());
     rt::set_current_directory(rt::program_directory());
+    rt::remove_replacement_leftovers(kSettingsFile);  // of a run that was killed
 }
 
 // The screen is always 25 rows by 80 columns; the size of the terminal is

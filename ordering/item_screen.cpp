@@ -212,20 +212,10 @@ void clear_category_order(const std::string& category, int top, int current, int
     start_quantity_entry(category, top, current);
 }
 
-// Clears the whole order: the file is deleted and made again. When the
-// deletion fails the old file is opened again and the subtotals stay; when
-// no file can be had afterwards, no order is held and every subtotal is 0.
+// Clears the whole order: the file is made empty in one step. When that
+// fails the file keeps the order and the subtotals stay.
 void clear_whole_order(const std::string& category, int top, int current, int rows) {
-    const std::string base = cp::catalog_base_name();
-    cp::close_order_file();
-    bool emptied = false;
-    if (cp::clear_order(base)) {
-        emptied = true;
-        if (!cp::create_order_file(base)) cp::create_order_file(base);
-    } else if (!cp::open_existing_order_file(base)) {
-        emptied = true;
-        cp::create_order_file(base);
-    }
+    const bool emptied = cp::clear_whole_order(cp::catalog_base_name());
     drop_quantity_entry();
     if (emptied) {
         screen().subtotals.clear();

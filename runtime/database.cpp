@@ -15,6 +15,7 @@
 #include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/record_codec.h"
+#include "runtime/step_hook.h"
 
 // File layout: the SQLite header carries our application id; the table meta
 // holds the "invalid" mark; records(ref, chain, data) holds every record of
@@ -111,6 +112,7 @@ struct Connection {
 struct Hold {
     int fd = -1;
     Hold() = default;
+    explicit Hold(int f) : fd(f) {}
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
     ~Hold() {
@@ -127,6 +129,7 @@ struct Database {
     std::uint64_t generation = 0;
     bool salvage = false;  // opened although marked invalid
     bool invalid = false;  // found damaged while open
+    bool mark_damage = true;  // damage found is marked in the file
     int depth = 0;         // Transaction scopes
     bool doomed = false;   // the scopes' transaction has been rolled back
 };
@@ -157,9 +160,7 @@ std::function<void(std::string_view)>& step_hook() {
     return hook;
 }
 
-void at_step(std::string_view step) {
-    if (step_hook()) step_hook()(step);
-}
+using rt::detail::at_step;
 
 void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
 
@@ -169,7 +170,7 @@ void mark_invalid(Database& d) {
         best_effort(d.c.conn, "ROLLBACK");
         if (d.depth > 0) d.doomed = true;
     }
-    best_effort(d.c.conn, "UPDATE meta SET value = 1 WHERE name = 'invalid'");
+    if (d.mark_damage) best_effort(d.c.conn, "UPDATE meta SET value = 1 WHERE name = 'invalid'");
 }
 
 int os_code(sqlite3* conn) {
@@ -327,6 +328,30 @@ bool is_open_file(const std::string& host) {
     return false;
 }
 
+// A descriptor of the file that holds it (flock) for this program; -1 when
+// another program holds it.
+int lock_file(const std::string& host, int flags) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) raise_file_error(errno, host);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        // Nothing of SQLite's is locked outside a statement, so this close
+        // drops no lock of a connection.
+        ::close(fd);
+        if (e == EWOULDBLOCK) return -1;
+        raise_file_error(e, host);
+    }
+    return fd;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the name still names the file that the descriptor holds.
+bool names_held_file(const std::string& host, int fd) {
+    struct stat by_name {}, held {};
+    return ::stat(host.c_str(), &by_name) == 0 && ::fstat(fd, &held) == 0 && same_file(by_name, held);
+}
+
 // Whether another program holds a file that this program does not have open.
 bool held_by_other(const std::string& host) {
     if (is_open_file(host)) return false;
@@ -343,8 +368,11 @@ void remove_with_journal(const std::string& host) {
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
 }
 
-std::unique_ptr<Database> connect(const std::string& host, int flags) {
+// A connection to the file; a hold's descriptor is the new database's.
+std::unique_ptr<Database> connect(const std::string& host, int flags, int hold_fd = -1) {
+    Hold hold(hold_fd);
     auto d = std::make_unique<Database>();
+    std::swap(d->hold.fd, hold.fd);
     d->host_file = host;
     int rc = sqlite3_open_v2(host.c_str(), &d->c.conn, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -360,24 +388,51 @@ std::unique_ptr<Database> connect(const std::string& host, int flags) {
 
 void identify(Database& d) {
     struct stat st {};
-    if (::stat(d.host_file.c_str(), &st) == 0) {
+    if (d.hold.fd >= 0 ? ::fstat(d.hold.fd, &st) == 0 : ::stat(d.host_file.c_str(), &st) == 0) {
         d.dev = st.st_dev;
         d.ino = st.st_ino;
     }
     d.generation = ++g_generation;
 }
 
+// A new file, held from its first byte: another program that makes the
+// same file first, or holds it, gives 7033.
+int new_held_file(const std::string& host) {
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) raise(kErrLockViolation);
+        raise_file_error(errno, host);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(host.c_str());
+        if (e == EWOULDBLOCK) raise(kErrLockViolation);
+        raise_file_error(e, host);
+    }
+    // A journal left by an earlier file of the name is not this file's.
+    if (::unlink((host + "-journal").c_str()) != 0 && errno != ENOENT) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(host.c_str());
+        raise_file_error(e, host);
+    }
+    return fd;
+}
+
 // A new file with the empty layout, replacing one of that name.
-std::unique_ptr<Database> make_file(std::string_view file) {
+std::unique_ptr<Database> make_file(std::string_view file, const Access& access = {}) {
     std::string host = host_path_for_new_file(file);
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
     if (held_by_other(host)) raise(kErrLockViolation);
     remove_with_journal(host);
+    const int hold = access.hold ? new_held_file(host) : -1;
     std::unique_ptr<Database> d;
     try {
-        d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, hold);
+        d->mark_damage = access.mark_damage;
         exec(*d, "PRAGMA synchronous = FULL");
         exec(*d, "BEGIN IMMEDIATE");
         exec(*d, kSchema);
@@ -420,13 +475,19 @@ bool quick_check_ok(Database& d) {
     return ok;
 }
 
-void open_file(Selector sel, std::string_view file, bool accept_invalid) {
+void open_file(Selector sel, std::string_view file, bool accept_invalid, const Access& access = {}) {
     if (slot(sel)) raise(kErrAlreadyOpen);
     std::string host = host_path(file);
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
     if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
-    auto d = connect(host, SQLITE_OPEN_READWRITE);
+    int hold = -1;
+    if (access.hold && (hold = lock_file(host, O_RDONLY)) < 0) raise(kErrLockViolation);
+    auto d = connect(host, SQLITE_OPEN_READWRITE, hold);
+    d->mark_damage = access.mark_damage;
+    // The name may have been given to another file before the connection
+    // was made.
+    if (hold >= 0 && !names_held_file(host, hold)) raise(kErrLockViolation);
     int rc = SQLITE_OK;
     auto app = pragma_number(*d, "PRAGMA application_id", &rc);
     if (rc != SQLITE_OK) {
@@ -624,12 +685,36 @@ void wrong_kind() { raise(kErrNotOurs); }
 
 // --- Database files ---
 
-void create_database(Selector sel, std::string_view file) {
+void create_database(Selector sel, std::string_view file, Access access) {
     if (slot(sel)) raise(kErrAlreadyOpen);
-    slot(sel) = make_file(file);
+    slot(sel) = make_file(file, access);
 }
 
-void open_database(Selector sel, std::string_view file) { open_file(sel, file, false); }
+void open_database(Selector sel, std::string_view file, Access access) { open_file(sel, file, false, access); }
+
+void empty_database(Selector sel) {
+    Database& d = need(sel);
+    if (d.depth > 0) raise(kErrNotInTransaction);
+    // The empty layout is written over the file's pages by SQLite's backup,
+    // under the file's journal: all or nothing, and the file stays the same
+    // file, open and held.
+    sqlite3* fresh = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(fresh, sqlite3_close_v2);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) raise(code_of(nullptr, fresh, rc));
+    at_step("commit");
+    sqlite3_backup* backup = sqlite3_backup_init(d.c.conn, "main", fresh, "main");
+    if (!backup) fail(d, sqlite3_extended_errcode(d.c.conn));
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) fail(d, rc);
+    at_step("committed");
+    drop_handles(sel);
+    d.invalid = false;
+    d.generation = ++g_generation;
+}
 
 void open_invalid_database(Selector sel, std::string_view file) { open_file(sel, file, true); }
 
@@ -646,15 +731,12 @@ bool database_open(Selector sel) { return slot(sel) != nullptr; }
 bool hold_database(Selector sel) {
     Database& d = need(sel);
     if (d.hold.fd >= 0) return true;
-    int fd = ::open(d.host_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) raise_file_error(errno, d.host_file);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
-        // Nothing of SQLite's is locked outside a statement, so this close
-        // drops no lock of the connection.
-        ::close(fd);
-        if (e == EWOULDBLOCK) return false;
-        raise_file_error(e, d.host_file);
+    int fd = lock_file(d.host_file, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || held.st_dev != d.dev || held.st_ino != d.ino) {
+        ::close(fd);  // the name is another file's now
+        return false;
     }
     d.hold.fd = fd;
     return true;
@@ -951,3 +1033,11 @@ void Transaction::commit() {
 void set_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }
 
 }  // namespace rt::db
+
+namespace rt::detail {
+
+void at_step(std::string_view step) {
+    if (db::step_hook()) db::step_hook()(step);
+}
+
+}  // namespace rt::detail

@@ -26,7 +26,7 @@
 //   1322 no record at that reference     1327 commit of a transaction that
 //                                             was rolled back
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
-// 7032; 1112 for a full disk).
+// 7032, 7033; 1112 for a full disk).
 //
 // "Marked invalid": the file was found damaged (SQLite reports corruption,
 // or a write could not be undone). open_database then raises 1317;
@@ -72,13 +72,29 @@ struct IndexHandle {
 
 // --- Database files (names are DOS names, see files.h) ---
 
+// How a program has a database file (create_database, open_database).
+struct Access {
+    // Held for this program alone (as by hold_database) before a byte of the
+    // file is read or written: 7033 when another program holds it.
+    bool hold = false;
+    // A file found damaged is marked invalid in the file. When false it is
+    // refused (1317) all the same, and its bytes stay as they are.
+    bool mark_damage = true;
+};
+
 // Creates a new, empty database file under the selector, replacing a file of
 // that name. 1302 when the selector is in use, 7033 when another program
-// holds the file it would replace.
-void create_database(Selector sel, std::string_view file);
+// holds the file it would replace (or, held, makes it first).
+void create_database(Selector sel, std::string_view file, Access access = {});
 // Opens a database file. 1302 selector in use, 1303 not ours, 1317 marked
-// invalid, 7002 no such file.
-void open_database(Selector sel, std::string_view file);
+// invalid (or, without marks, damaged), 7002 no such file, 7033 held by
+// another program.
+void open_database(Selector sel, std::string_view file, Access access = {});
+// Makes the open database file empty, as a new one, in place and in one
+// step (killed half way, the file is as before); it stays open and held,
+// and a file found damaged while open becomes valid again. Index handles of
+// the file are closed.
+void empty_database(Selector sel);
 // Opens a database file although it is marked invalid, to salvage it.
 void open_invalid_database(Selector sel, std::string_view file);
 // Closes the selector's file and its indexes; nothing when it is not open.
@@ -90,7 +106,8 @@ bool database_open(Selector sel);
 void copy_database(Selector sel, std::string_view target_file);
 // Holds the selector's open file for this program alone until it is closed:
 // an operating-system lock (flock) on the file, which another program that
-// asks the same is refused. False when another program holds it.
+// asks the same is refused. False when another program holds it, or when
+// the file's name no longer names the file that is open.
 bool hold_database(Selector sel);
 // Whether another program holds the database file (hold_database); false for
 // a file that is missing or that this program has open.
@@ -201,7 +218,9 @@ private:
 
 // Tests only: called before every statement on a database file, before
 // the COMMIT of an outermost transaction and after it ("statement",
-// "commit", "committed"), so that a test can end the process there.
+// "commit", "committed"; empty_database: "commit", "committed"), and at the
+// steps of a ReplacementFile (files.h), so that a test can end the process
+// there.
 void set_step_hook(std::function<void(std::string_view step)> hook);
 
 namespace detail {

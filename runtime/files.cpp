@@ -12,9 +12,11 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <random>
 
 #include "runtime/cp437.h"
 #include "runtime/error.h"
+#include "runtime/step_hook.h"
 
 namespace rt {
 namespace {
@@ -365,11 +367,52 @@ void set_program_path(std::string host_file) { program_path_override() = std::mo
 
 bool matches_mask(std::string_view name, std::string_view mask) { return mask_match(name, mask); }
 
+namespace {
+
+constexpr std::size_t kTempSuffix = 6;  // the XXXXXX of mkostemp
+
+// The temporary name of a replacement: ".NAME.XXXXXX" beside it.
+std::string temp_template(const std::string& target) {
+    // '.' as a char: GCC 12 warns falsely (-Wrestrict) on "." + a temporary.
+    return join(parent_of(target), '.' + last_part(target) + "." + std::string(kTempSuffix, 'X'));
+}
+
+std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the unnamed file of fd the name `name`; false with errno set.
+bool link_unnamed(int fd, const std::string& name) {
+    if (::linkat(AT_FDCWD, proc_fd_path(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
+}
+
+// Gives the unnamed file a fresh temporary name beside the target.
+std::string link_under_temp_name(int fd, const std::string& target) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = temp_template(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = name.size() - kTempSuffix; i < name.size(); ++i)
+            name[i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (link_unnamed(fd, name)) return name;
+        if (errno != EEXIST) raise_file_error(errno, target);
+    }
+    raise_file_error(EEXIST, target);
+}
+
+}  // namespace
+
+// The file is written unnamed (O_TMPFILE) where the file system allows it,
+// so that nothing of it is left when the program is killed; it gets its name
+// at commit. Elsewhere it is written under a temporary name, which the next
+// start removes (remove_replacement_leftovers) when a kill left it.
 ReplacementFile::ReplacementFile(std::string_view dos_name) : target_(host_path_for_new_file(dos_name)) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
-    // '.' as a char: GCC 12 warns falsely (-Wrestrict) on "." + a temporary.
-    std::string tmpl = join(parent_of(target_), '.' + last_part(target_) + ".XXXXXX");
+    fd_ = ::open(parent_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_file_error(errno, target_);
+    std::string tmpl = temp_template(target_);
     fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd_ < 0) raise_file_error(errno, target_);
     temp_ = tmpl;
@@ -388,11 +431,45 @@ void ReplacementFile::write(std::string_view bytes) {
 void ReplacementFile::commit() {
     if (fd_ < 0) raise(kErrAccessDenied);
     if (::fsync(fd_) != 0) raise_file_error(errno, target_);
+    detail::at_step("replacement written");
+    if (temp_.empty()) {
+        // A new name is given in one step; an existing one is replaced by a
+        // rename from a temporary name, which is named only in between.
+        if (link_unnamed(fd_, target_)) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        if (errno != EEXIST) raise_file_error(errno, target_);
+        temp_ = link_under_temp_name(fd_, target_);
+        detail::at_step("replacement named");
+    }
     int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) raise_file_error(errno, target_);
     if (::rename(temp_.c_str(), target_.c_str()) != 0) raise_file_error(errno, target_);
     temp_.clear();
+}
+
+void remove_replacement_leftovers(std::string_view dos_name) {
+    std::string target;
+    if (trap([&] { target = host_path_for_new_file(dos_name); })) return;
+    const std::string dir = parent_of(target);
+    const std::string prefix = to_dos('.' + last_part(target) + ".");
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> leftovers;
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        std::string dos = to_dos(entry);
+        if (dos.size() != prefix.size() + kTempSuffix || !same_blind(dos.substr(0, prefix.size()), prefix)) continue;
+        struct stat st {};
+        std::string path = join(dir, entry);
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            leftovers.push_back(path);
+    }
+    ::closedir(d);
+    for (const std::string& path : leftovers) ::unlink(path.c_str());
 }
 
 std::vector<DirEntry> find_files(std::string_view mask) {

@@ -92,10 +92,12 @@ std::vector<DirEntry> find_files(std::string_view mask);
 // 65,520 bytes or more raises 1110.
 std::string read_text_file(std::string_view dos_name);
 
-// A file written under a temporary name in its directory (mode 0600) and put
-// in place of the named file by commit(), so that the file is replaced whole
-// or not at all and never written through a symbolic link. Without commit()
-// the temporary file is removed.
+// A file written beside the named file (mode 0600) and put in its place by
+// commit(), so that the file is replaced whole or not at all and never
+// written through a symbolic link. Where the file system allows, it has no
+// name until commit(), so that a killed program leaves nothing of it;
+// elsewhere it has a temporary name (".NAME.XXXXXX"). Without commit() the
+// temporary file is removed.
 class ReplacementFile {
 public:
     explicit ReplacementFile(std::string_view dos_name);
@@ -110,6 +112,10 @@ private:
     std::string temp_;
     int fd_ = -1;
 };
+
+// Removes the temporary files of this program's user that a ReplacementFile
+// of that name left when its program was killed. Errors are ignored.
+void remove_replacement_leftovers(std::string_view dos_name);
 
 // The whole contents of a file, unchanged.
 std::string read_file(std::string_view dos_name);

@@ -12,6 +12,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <csignal>
@@ -47,8 +48,23 @@ void restore_from_signal() {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
 }
 
+// The stderr line of a signal that ends the program, made beforehand.
+struct SignalLine {
+    int sig;
+    const char* name;
+    char text[256];
+    volatile std::sig_atomic_t length;
+};
+SignalLine g_signal_lines[] = {
+    {SIGTERM, "SIGTERM", {}, 0}, {SIGHUP, "SIGHUP", {}, 0}, {SIGINT, "SIGINT", {}, 0}, {SIGQUIT, "SIGQUIT", {}, 0}};
+
 void on_terminate_signal(int sig) {
     restore_from_signal();
+    for (const SignalLine& line : g_signal_lines)
+        if (line.sig == sig && line.length > 0) {
+            ssize_t ignored = ::write(STDERR_FILENO, line.text, static_cast<std::size_t>(line.length));
+            (void)ignored;
+        }
     ::_exit(128 + sig);
 }
 
@@ -179,9 +195,7 @@ public:
         }
         struct sigaction sa {};
         sa.sa_handler = on_terminate_signal;
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGHUP, &sa, nullptr);
-        ::sigaction(SIGQUIT, &sa, nullptr);
+        for (const SignalLine& line : g_signal_lines) ::sigaction(line.sig, &sa, nullptr);
         sa.sa_handler = on_fatal_signal;
         sa.sa_flags = SA_RESETHAND;
         ::sigaction(SIGSEGV, &sa, nullptr);
@@ -215,7 +229,7 @@ public:
         g_restore.active = false;
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;
-        for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGWINCH})
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGWINCH})
             ::sigaction(sig, &sa, nullptr);
         for (int& fd : g_wake_pipe) {
             if (fd >= 0) ::close(fd);
@@ -356,6 +370,20 @@ private:
 };
 
 }  // namespace
+
+void set_signal_line(const std::function<std::string(std::string_view signal)>& line) {
+    for (SignalLine& s : g_signal_lines) {
+        s.length = 0;
+        if (!line) continue;
+        std::string text = line(s.name);
+        for (char& c : text)
+            if (c == '\n' || c == '\r') c = ' ';
+        text.resize(std::min(text.size(), sizeof s.text - 1));
+        text += '\n';
+        std::memcpy(s.text, text.data(), text.size());
+        s.length = static_cast<std::sig_atomic_t>(text.size());
+    }
+}
 
 std::unique_ptr<Backend> open_terminal(std::string& problem) {
     auto t = std::make_unique<TerminalBackend>();

@@ -1,5 +1,7 @@
 #include "catalog_program/screens/error_messages.h"
 
+#include "runtime/database.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 #include "toolkit/windows/wait_window.h"
 
@@ -25,6 +27,29 @@ std::string error_text_catalog(int code) {
     default:
         return "Error no : " + rt::integer_to_text(code);
     }
+}
+
+std::string error_text_with_reason(int code) {
+    struct Known {
+        int code;
+        const char* text;
+    };
+    static constexpr Known kKnown[] = {
+        {rt::kErrFileNotFound, "file not found"},
+        {rt::kErrPathNotFound, "path not found"},
+        {rt::kErrAccessDenied, "access denied"},
+        {rt::kErrDriveNotReady, "drive not ready"},
+        {rt::kErrSharingViolation, "file in use"},
+        {rt::kErrLockViolation, "held by another program"},
+        {rt::kErrDiskFull, "disk full"},
+        {rt::db::kErrAlreadyOpen, "already open"},
+        {rt::db::kErrNotOurs, "not a file of this program, or damaged"},
+        {rt::db::kErrMarkedInvalid, "the file is damaged"},
+    };
+    std::string text = error_text_catalog(code);
+    for (const auto& k : kKnown)
+        if (k.code == code) return text + " (" + k.text + ")";
+    return text;
 }
 
 }  // namespace cp

@@ -17,5 +17,9 @@ constexpr int kErrCustomerAddress = 3038;
 // text of its own. For 3036 the please-wait window is closed first when it
 // is open.
 std::string error_text_catalog(int code);
+// The same text followed by the reason in words where the number is one of
+// the file and database errors, as in "Error no : 1112 (disk full)"; for the
+// lines on stderr.
+std::string error_text_with_reason(int code);
 
 }  // namespace cp

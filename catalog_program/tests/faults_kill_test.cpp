@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -98,6 +99,15 @@ void kill_at_every_step(const std::string& file, const std::vector<std::string>&
     zuvo_test::write_file(file, saved);
 }
 
+// The names in a directory that are not among the given ones.
+std::vector<std::string> names_besides(const fs::path& dir, const std::vector<std::string>& known) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (std::find(known.begin(), known.end(), e.path().filename().string()) == known.end())
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
 class KilledOrderStore : public ShellTest {
 protected:
     void SetUp() override {
@@ -172,6 +182,9 @@ TEST_F(KilledOrderStore, AKilledInvoiceWriteLeavesTheLastInvoice) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << written;
         EXPECT_EQ(zuvo_test::read_file(program_dir / "INVOICE.TXT"), old_invoice) << written;
+        // Nothing of the new text has a name.
+        EXPECT_EQ(names_besides(program_dir, {"SHOP.DAT", "SHOP.EXE", "SHOP.ORD", "INVOICE.TXT"}),
+                  std::vector<std::string>{});
     }
     // The next write puts the whole invoice in place; the order is untouched.
     rt::set_current_directory(program_dir.string());
@@ -182,6 +195,64 @@ TEST_F(KilledOrderStore, AKilledInvoiceWriteLeavesTheLastInvoice) {
     }));
     EXPECT_EQ(zuvo_test::read_file(program_dir / "INVOICE.TXT"), text);
     EXPECT_TRUE(contents_of(file(), kIndexes) == order);
+}
+
+// Output > File and Quit's settings file killed at each step of putting the
+// file in place: it is the old file or the new one, and after the next
+// start no other file holds the card number or the customer's data.
+TEST_F(KilledOrderStore, KilledInvoiceAndSettingsWritesLeaveNoOtherFile) {
+    const std::string card = "VISA 4111 1111 1111 1111";
+    struct Case {
+        const char* file;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"INVOICE.TXT",
+         [&] {
+             rt::open_output("INVOICE.TXT");
+             rt::write_output("Invoice\n" + card + "\n");
+             rt::close_output();
+         }},
+        {"SHOP.CFG",
+         [&] {
+             record_customer_data(kCustName, card);
+             save_settings();
+         }},
+    };
+    const std::vector<std::string> known{"SHOP.DAT", "SHOP.EXE", "SHOP.ORD", "SHOP.CFG", "INVOICE.TXT"};
+    for (const Case& c : cases) {
+        for (const char* step : {"replacement written", "replacement named"}) {
+            SCOPED_TRACE(std::string(c.file) + " at " + step);
+            const fs::path target = program_dir / c.file;
+            zuvo_test::write_file(target, "old");
+            pid_t pid = fork();
+            if (pid == 0) {
+                rt::set_current_directory(program_dir.string());
+                set_step_hook([&](std::string_view at) {
+                    if (at == step) raise(SIGKILL);
+                });
+                c.write();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            const std::string now = zuvo_test::read_file(target);
+            EXPECT_TRUE(now == "old" || now.find(card) != std::string::npos) << now;
+
+            reset_all();
+            install_hooks();
+            rt::set_current_directory(dir.str());
+            ASSERT_EQ(catalog_main(), std::nullopt);
+            reset_all();
+            EXPECT_EQ(names_besides(program_dir, known), std::vector<std::string>{});
+            for (const std::string& name : known) {
+                if (name == c.file) continue;
+                EXPECT_EQ(zuvo_test::read_file(program_dir / name).find(card), std::string::npos) << name;
+            }
+            fs::remove(target);
+        }
+    }
 }
 
 TEST_F(ShellTest, AKilledProductEntryStoreKeepsTheStoredProducts) {

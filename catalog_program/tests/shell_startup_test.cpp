@@ -2,8 +2,11 @@
 // headless screen, with the catalog the kit's builder wrote.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "catalog_program/menu_actions.h"
 #include "catalog_program/tests/shell_fixture.h"
+#include "runtime/database.h"
 #include "runtime/error.h"
 #include "runtime/keys.h"
 #include "runtime/output.h"
@@ -130,7 +133,7 @@ TEST_F(Startup, AQuitThatCannotWriteTheSettingsStillClosesEverything) {
     ASSERT_EQ(quit(), 0);
     auto messages = rt::take_exit_messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("SHOP.CFG not saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "SHOP.CFG not saved: Error no : 7005 (access denied).");
     EXPECT_FALSE(catalog_open());
     EXPECT_FALSE(order_file_open());
     EXPECT_EQ(rt::current_directory(), start_dir);
@@ -174,6 +177,49 @@ TEST_F(Startup, FailedStartsNameTheFileAndKeepAnOrderThatCannotBeRead) {
     failed = start();
     ASSERT_TRUE(failed);
     EXPECT_EQ(*failed, "SHOP could not start: SHOP.DAT could not be opened: Error no : 7002 (file not found).");
+}
+
+// Each page of an order file of several pages zeroed in turn: a start that
+// refuses the file says it is damaged and leaves every byte of it.
+TEST_F(ShellTest, ARefusedOrderFileKeepsEveryByte) {
+    CatalogContents contents;
+    for (const char* category : {"Apples", "Books", "Cards"})
+        for (int i = 0; i < 150; ++i) contents.categories[category].push_back({"Item " + std::to_string(i), 1.0 + i});
+    build_catalog(contents);
+    auto start = [&] {
+        reset_all();
+        install_hooks();
+        rt::set_current_directory(dir.str());
+        return catalog_main();
+    };
+    ASSERT_EQ(start(), std::nullopt);
+    {
+        rt::db::Transaction all(rt::db::Selector::quantity);  // one commit for all of them
+        for (const auto& [category, items] : contents.categories)
+            for (int i = 0; i < static_cast<int>(items.size()); ++i)
+                ASSERT_TRUE(store_item(category, i, order_record({i, 1, items[static_cast<std::size_t>(i)].second})));
+        all.commit();
+    }
+    close_order_file();
+    const std::string order = zuvo_test::read_file(program_dir / "SHOP.ORD");
+    constexpr std::size_t kPage = 4096;
+    ASSERT_EQ(order.size() % kPage, 0u);
+    ASSERT_GE(order.size() / kPage, 6u);
+    int refused = 0;
+    for (std::size_t page = 0; page < order.size() / kPage; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        std::string zeroed = order;
+        std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(page * kPage), kPage, '\0');
+        zuvo_test::write_file(program_dir / "SHOP.ORD", zeroed);
+        if (auto failed = start()) {
+            ++refused;
+            EXPECT_NE(failed->find("SHOP.ORD could not be"), std::string::npos) << *failed;
+            EXPECT_NE(failed->find("damaged"), std::string::npos) << *failed;
+            EXPECT_TRUE(zuvo_test::read_file(program_dir / "SHOP.ORD") == zeroed);
+            EXPECT_FALSE(std::filesystem::exists(program_dir / "SHOP.ORD-journal"));
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 class MenuActions : public Startup {

@@ -36,7 +36,9 @@ protected:
 
 TEST_F(Startup, RunsInItsOwnDirectoryAndQuitGoesBack) {
     zuvo_test::write_file(program.path() / "ZUVO.CFG", "start_menu_state(\"Catalog\",\"News\")\r\n");
+    zuvo_test::write_file(program.path() / ".ZUVO.CFG.x7Qp2a", "left by a Quit that was killed");
     ASSERT_EQ(kit_main(), std::nullopt);
+    EXPECT_FALSE(fs::exists(program.path() / ".ZUVO.CFG.x7Qp2a"));
     EXPECT_EQ(fs::current_path(), fs::canonical(program.path()));
     EXPECT_EQ(objects_on_screen(), std::vector<ObjectKind>{ObjectKind::pulldn});
     EXPECT_EQ(rt::screen_row(23).substr(40, 13), "Active File :");

@@ -362,8 +362,8 @@ TEST_F(LockedOrderFile, FailedCommitsKeepTheSubtotalTrue) {
     EXPECT_DOUBLE_EQ(ord::order_subtotal(), 12.5);
 }
 
-// The order file went missing behind the program's back: F3 cannot delete
-// it (reported), makes it again, and the subtotals match the empty file.
+// The order file went missing behind the program's back: F3 makes it
+// again, and the subtotals match the empty file.
 TEST_F(ItemScreen, FailedWholeClearLeavesAWorkingFile) {
     start();
     ASSERT_TRUE(ord::run_item_list("Books"));
@@ -373,7 +373,7 @@ TEST_F(ItemScreen, FailedWholeClearLeavesAWorkingFile) {
     std::filesystem::remove(in_program_dir("SHOP.ORD"));
     reported();
     press(kF3);
-    EXPECT_EQ(reported(), std::vector<int>{7002});
+    EXPECT_EQ(reported(), std::vector<int>{});  // the order is cleared in a new file
     EXPECT_TRUE(cp::order_file_open());
     EXPECT_FALSE(stored("Books", 0));
     EXPECT_EQ(ord::order_subtotal(), 0.0);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -464,6 +465,15 @@ TEST_F(Database, CopyOfAHealthyDatabaseHoldsEverything) {
 }
 
 // Runs f in a child process; gives its exit status.
+// In a child: files may not grow beyond the limit, and a write beyond it
+// fails (1112) instead of ending the process.
+void limit_file_size(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {};
+    lim.rlim_cur = lim.rlim_max = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+}
+
 int in_child(const std::function<int()>& f) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -576,15 +586,92 @@ TEST_F(Database, AHeldFileIsRefusedToOtherProgramsAndFreedWithItsHolder) {
     delete_database(file);
 }
 
+// Had held, the file is refused to another program from its first byte to
+// its close, and emptying it keeps it the same file, held.
+TEST_F(Database, AFileHadHeldStaysHeldWhenEmptied) {
+    const Access held{.hold = true};
+    // A forked program first lets go of what it shares with this one.
+    auto other_program = [&](const std::function<void()>& f) {
+        return in_child([&] {
+            close_database(kSel);
+            f();
+            return 0;
+        });
+    };
+    auto other_program_opens = [&] { return other_program([&] { open_database(kOther, file, held); }); };
+    auto other_program_creates = [&] { return other_program([&] { create_database(kOther, file, held); }); };
+    const int refused = 100 + kErrLockViolation % 100;
+    create_database(kSel, file, held);
+    EXPECT_EQ(other_program_opens(), refused);
+    EXPECT_EQ(other_program_creates(), refused);
+    IndexHandle h = create_index(kSel, "Books", 5, 4);
+    insert_key(h, "0", append_record(kSel, "Books", product("A")));
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    empty_database(kSel);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(other_program_opens(), refused);
+    EXPECT_TRUE(chain_names(kSel).empty());
+    EXPECT_EQ(error_of([&] { key_count(h); }), kErrBadHandle);
+    EXPECT_EQ(error_of([&] { open_index(kSel, "Books"); }), kErrNoSuchIndex);
+    h = create_index(kSel, "Books", 5, 4);
+    insert_key(h, "1", append_record(kSel, "Books", product("B")));
+    close_database(kSel);
+
+    EXPECT_EQ(other_program_opens(), 0);
+    open_database(kSel, file, held);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(other_program_opens(), refused);
+}
+
+TEST_F(Database, EmptyingIsAllOrNothing) {
+    create_database(kSel, file);
+    for (int i = 0; i < 200; ++i) append_record(kSel, "Books", product("kept", i, std::string(2000, 'k')));
+    close_database(kSel);
+    // The journal of the emptying does not fit.
+    int code = in_child([&] {
+        limit_file_size(8 * 1024);
+        open_database(kSel, file);
+        empty_database(kSel);
+        return 0;
+    });
+    EXPECT_EQ(code, 100 + kErrDiskFull % 100);
+    open_database(kSel, file);
+    EXPECT_EQ(records_in(kSel, "Books"), 200);
+    empty_database(kSel);
+    EXPECT_EQ(records_in(kSel, "Books"), 0);
+    close_database(kSel);
+    open_database(kSel, file);
+    EXPECT_TRUE(chain_names(kSel).empty());
+}
+
+// Without marks, a damaged file is refused as it is; with them it is marked.
+TEST_F(Database, ADamagedFileHadWithoutMarksKeepsEveryByte) {
+    create_database(kSel, file);
+    {
+        Transaction t(kSel);
+        for (int i = 0; i < 500; ++i) append_record(kSel, "Books", product(std::to_string(i), i, std::string(400, 'x')));
+        t.commit();
+    }
+    close_database(kSel);
+    scribble(file, 4096L * 20, 4096L * 2);
+    const std::string damaged = zuvo_test::read_file(file);
+    EXPECT_EQ(error_of([&] { open_database(kSel, file, {.hold = true, .mark_damage = false}); }), kErrMarkedInvalid);
+    EXPECT_FALSE(database_open(kSel));
+    EXPECT_TRUE(zuvo_test::read_file(file) == damaged);
+    EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
+    EXPECT_FALSE(zuvo_test::read_file(file) == damaged);
+}
+
 TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
     create_database(kSel, file);
     for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
     close_database(kSel);
     int code = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim{};
-        lim.rlim_cur = lim.rlim_max = 512 * 1024;
-        setrlimit(RLIMIT_FSIZE, &lim);
+        limit_file_size(512 * 1024);
         open_database(kSel, file);
         Transaction t(kSel);
         for (int i = 0; i < 100000; ++i) append_record(kSel, "Books", product("during", i, std::string(2000, 'z')));
@@ -599,10 +686,7 @@ TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
 TEST_F(Database, ACreateBeyondTheFileSizeLimitGives1112AndLeavesNoFile) {
     for (long limit : {0L, 4096L, 8192L}) {
         int code = in_child([&] {
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit lim{};
-            lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(limit);
-            setrlimit(RLIMIT_FSIZE, &lim);
+            limit_file_size(static_cast<rlim_t>(limit));
             create_database(kSel, file);
             return 0;
         });

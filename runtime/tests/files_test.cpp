@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/errors.h"
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "runtime/database.h"
 #include "runtime/date.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
@@ -259,6 +263,57 @@ TEST_F(Files, ReplacementFileReplacesWholeAndNeverFollowsALink) {
     EXPECT_EQ(read_file("INVOICE.TXT"), "new text");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
     EXPECT_EQ(error_of([] { ReplacementFile f("NODIR\\INVOICE.TXT"); }), kErrPathNotFound);
+}
+
+// The names in the directory besides the ones given.
+std::vector<std::string> other_names(const std::vector<std::string>& known) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator("."))
+        if (std::find(known.begin(), known.end(), e.path().filename().string()) == known.end())
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+// A program killed at every step of a replacement leaves the old file or
+// the new one, and no file with the new text under another name once the
+// next start has removed what a kill between two steps left.
+TEST_F(Files, AKilledReplacementLeavesNoTemporaryFile) {
+    const std::string secret = "card 4111 1111 1111 1111";
+    for (bool replacing : {false, true}) {
+        for (const char* step : {"replacement written", "replacement named"}) {
+            SCOPED_TRACE(std::string(step) + (replacing ? ", replacing" : ", new"));
+            fs::remove("INVOICE.TXT");
+            if (replacing) write_file("INVOICE.TXT", "old");
+            pid_t pid = fork();
+            if (pid == 0) {
+                rt::db::set_step_hook([&](std::string_view at) {
+                    if (at == step) ::raise(SIGKILL);
+                });
+                ReplacementFile f("INVOICE.TXT");
+                f.write(secret);
+                f.commit();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            const bool killed = WIFSIGNALED(status);
+            // A new name is given in one step, with no step in between.
+            EXPECT_EQ(killed, replacing || std::string(step) == "replacement written");
+            const std::string now = read_file("INVOICE.TXT");
+            EXPECT_TRUE(now == secret || now == (replacing ? "old" : "")) << now;
+            write_file(".INVOICE.TXT.short", "not ours");  // another pattern stays
+            write_file(".OTHER.TXT.ABCDEF", "not ours");
+            remove_replacement_leftovers("INVOICE.TXT");
+            EXPECT_EQ(other_names({"INVOICE.TXT", ".INVOICE.TXT.short", ".OTHER.TXT.ABCDEF"}),
+                      std::vector<std::string>{});
+            fs::remove(".INVOICE.TXT.short");
+            fs::remove(".OTHER.TXT.ABCDEF");
+        }
+    }
+    // Where a kill leaves a named file, it is the one the next start removes.
+    write_file(".invoice.txt.Ab3dEf", secret);
+    remove_replacement_leftovers("INVOICE.TXT");
+    EXPECT_FALSE(fs::exists(".invoice.txt.Ab3dEf"));
 }
 
 TEST(Date, TodayIsTheLocalDate) {

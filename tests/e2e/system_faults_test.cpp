@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/e2e/catalog_session.h"
@@ -88,6 +90,22 @@ protected:
         fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
     }
+    // Every file of the program's folder, hidden ones too, with its bytes.
+    std::map<std::string, std::string> folder() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(out())) files[e.path().filename().string()] = read_file(e.path());
+        return files;
+    }
+    // A second program started in the folder while the first runs: refused,
+    // and nothing in the folder changes.
+    void second_program_refused() {
+        const auto before = folder();
+        const fs::path err = dir.path() / "second.txt";
+        TmuxSession second("./SHOP.EXE 2>" + shell_quote(err.string()), out().string());
+        EXPECT_EQ(second.wait_exit(), 1) << second.screen_text();
+        EXPECT_EQ(read_file(err), "SHOP could not start: SHOP.ORD is open in another program.\n");
+        EXPECT_TRUE(folder() == before);
+    }
 };
 
 TEST_F(SystemFaults, AFullDiskFailsTheStoreAndKeepsTheOrder) {
@@ -103,7 +121,9 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
     // A first start cannot make its order file.
     make_read_only(out());
     start_program(as_other_user("./SHOP.EXE"));
-    expect_failed_start("SHOP.ORD could not be created");
+    expect_failed_start(
+        "SHOP could not start: SHOP.ORD could not be created: Error no : 7005 (access denied). "
+        "Copy SHOP.DAT and SHOP.EXE to a folder you can write.\n");
     EXPECT_FALSE(fs::exists(out() / "SHOP.ORD"));
 
     // With an order of an earlier run: the order is shown, nothing changes.
@@ -165,6 +185,61 @@ TEST_F(SystemFaults, DamagedOrForeignFilesAreNamedAndKept) {
     write_file(out() / "SHOP.CFG", std::string("\x00\xff\x1b[2J binary\r\n\x7f", 16));
     expect_first_order();
     EXPECT_NE(out_file("SHOP.CFG").find("start_window_colors"), std::string::npos) << out_file("SHOP.CFG");
+}
+
+// Two customers in one folder: the first program holds the order file
+// while it runs, through F3 too; a second start is refused each time.
+TEST_F(SystemFaults, ASecondProgramInTheFolderIsRefusedAndChangesNothing) {
+    first_order();
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+    second_program_refused();
+
+    order_first_item(1, "2");  // Kite
+    ASSERT_TRUE(t().wait_for("$20.00")) << t().screen_text();
+    second_program_refused();
+    t().keys({"F3"});  // the whole order cleared
+    ASSERT_TRUE(t().wait_gone("$20.00")) << t().screen_text();
+    second_program_refused();
+    t().keys({"Down"});
+    t().type("3");  // Yo-yo
+    t().keys({"Enter"});
+    ASSERT_TRUE(t().wait_for("$7.50")) << t().screen_text();
+    close_category();
+    quit_catalog();
+
+    // What the first program stored last is the order.
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$7.50")) << t().screen_text();
+    EXPECT_EQ(t().screen_text().find("$30.00"), std::string::npos) << t().screen_text();
+    quit_catalog();
+}
+
+TEST_F(SystemFaults, ASignalEndsTheProgramSayingThatTheOrderIsKept) {
+    first_order();
+    const std::pair<int, const char*> signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}};
+    int kites = 0;
+    for (const auto& [sig, name] : signals) {
+        SCOPED_TRACE(name);
+        start_past_credits();
+        ASSERT_TRUE(t().wait_for("$" + std::to_string(30 + 10 * kites) + ".00")) << t().screen_text();
+        // A quantity stored just before, in the open item list.
+        step({"s"}, "Books");
+        t().keys({"Down"});
+        step({"Enter"}, "Subtotal for this category =");
+        t().keys({"BSpace", "BSpace", "BSpace", "BSpace"});
+        t().type(std::to_string(++kites));
+        t().keys({"Enter"});
+        ASSERT_TRUE(t().wait_for("$" + std::to_string(10 * kites) + ".00")) << t().screen_text();
+        t().signal(sig);
+        EXPECT_EQ(t().wait_exit(), 128 + sig);
+        EXPECT_EQ(errors(), std::string("SHOP ended by ") + name + "; the order is kept in SHOP.ORD.\n");
+        EXPECT_TRUE(t().wait_gone("Subtotal for this category")) << t().screen_text();
+    }
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$70.00")) << t().screen_text();  // the Atlas and 4 Kites
+    quit_catalog();
 }
 
 }  // namespace
