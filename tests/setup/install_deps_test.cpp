@@ -155,7 +155,7 @@ TEST_F(InstallDeps, WhereItCannotInstallItStopsNamingThePackages) {
     const Case cases[] = {
         {"not root, no sudo", {"sudo"}, 1000, 0, "you are not root and there is no sudo"},
         {"no apt-get", {"apt-get"}, 0, 0, "there is no apt-get"},
-        {"apt-get fails", {}, 0, 100, "apt-get update failed"},
+        {"apt-get fails", {}, 0, 100, "apt-get install failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +167,9 @@ TEST_F(InstallDeps, WhereItCannotInstallItStopsNamingThePackages) {
         EXPECT_NE(r.said.find("cannot be installed: libncurses-dev"), std::string::npos) << r.said;
         EXPECT_NE(r.said.find("tmux libfaketime"), std::string::npos) << r.said;
         EXPECT_EQ(r.said.find("build-essential"), std::string::npos) << r.said;
-        for (const auto& call : r.calls) EXPECT_EQ(call.find("apt-get install"), std::string::npos) << call;
+        int installs = 0;
+        for (const auto& call : r.calls) installs += call.rfind("apt-get install", 0) == 0;
+        EXPECT_EQ(installs, c.apt_status ? 1 : 0) << joined(r.calls);
     }
 }
 
