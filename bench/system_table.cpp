@@ -1,7 +1,8 @@
 // The benchmark table: the system's heavy operations, each beside plain
 // SQLite doing the same work in the same run (the same records, the same
 // transactions and durability, and the formatting where the system formats),
-// with the ratios printed at the end.
+// with the ratios printed at the end. The benchmarks run in rounds, each
+// operation just before plain SQLite's, and each round gives a ratio.
 //
 //   storing a Product Entry text of 1,000 and 10,000 items
 //   building a catalog of 20 categories of 500 products
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/ordering_catalog.h"
@@ -477,9 +480,15 @@ std::map<std::string, int> invoice_categories(int items) {
     return out;
 }
 
+// The catalogs of the invoice benchmarks: one open at a time.
+std::map<int, std::unique_ptr<ord_bench::BenchCatalog>>& invoice_catalogs() {
+    static std::map<int, std::unique_ptr<ord_bench::BenchCatalog>> made;
+    return made;
+}
+
 // One catalog with an order of every item, per size, built once.
 ord_bench::BenchCatalog& invoice_catalog(int items) {
-    static std::map<int, std::unique_ptr<ord_bench::BenchCatalog>> made;
+    auto& made = invoice_catalogs();
     auto& c = made[items];
     if (!c) {
         made.clear();  // one open catalog at a time
@@ -489,6 +498,16 @@ ord_bench::BenchCatalog& invoice_catalog(int items) {
         return *fresh;
     }
     return *c;
+}
+
+// After a round: the catalog program's files closed, so that the kit's
+// benchmarks of the next round find them so, and back in the directory the
+// round started from (the catalogs' directories are gone).
+void end_round(const std::string& directory) {
+    cp::reset_order_store();
+    cp::reset_catalog_data();
+    rt::set_current_directory(directory);
+    invoice_catalogs().clear();
 }
 
 ord::InvoiceSources invoice_sources() {
@@ -628,52 +647,91 @@ BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The console output, and then the table: each operation's time beside
-// plain SQLite's, and their ratio.
+// The console output of every round, and then the table: each operation's
+// time beside plain SQLite's, and their ratio.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    bool ReportContext(const Context& context) override {
+        return rounds_ > 0 || ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
             const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
-            if (r.run_type == Run::RT_Aggregate) median_[name] = ms;
-            times_[name] = ms;
+            auto& times = times_[name];
+            times.resize(static_cast<std::size_t>(rounds_) + 1);
+            times.back() = ms;
             if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %12s %12s %8s\n", "operation", "ZUVO ms", "SQLite ms", "ratio");
+        ++rounds_;
+    }
+
+    // Medians over the rounds, and each round's ratio: its median and range.
+    void print_table() const {
+        std::printf("\nmedians of %d rounds, each timing every operation next to plain SQLite\n", rounds_);
+        std::printf("%-28s %10s %10s %8s %17s\n", "operation", "ZUVO ms", "SQLite ms", "ratio", "range");
         for (const std::string& name : order_) {
             if (name.rfind("BM_Zuvo_", 0) != 0) continue;
             const std::string what = name.substr(8);
-            auto zuvo = time_of(name), plain = time_of("BM_Sqlite_" + what);
-            if (!zuvo || !plain) continue;
-            std::printf("%-28s %12.2f %12.2f %7.2fx\n", what.c_str(), *zuvo, *plain, *zuvo / *plain);
+            auto plain = times_.find("BM_Sqlite_" + what);
+            if (plain == times_.end()) continue;
+            const auto& z = times_.at(name);
+            std::vector<double> ratios, zs, ps;
+            for (std::size_t i = 0; i < z.size() && i < plain->second.size(); ++i) {
+                if (z[i] <= 0 || plain->second[i] <= 0) continue;  // not run in that round
+                zs.push_back(z[i]);
+                ps.push_back(plain->second[i]);
+                ratios.push_back(z[i] / plain->second[i]);
+            }
+            if (ratios.empty()) continue;
+            const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+            std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx\n", what.c_str(), median(zs), median(ps),
+                        median(ratios), *lo, *hi);
         }
     }
 
 private:
-    std::optional<double> time_of(const std::string& name) const {
-        if (auto m = median_.find(name); m != median_.end()) return m->second;
-        if (auto t = times_.find(name); t != times_.end()) return t->second;
-        return std::nullopt;
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    std::map<std::string, double> times_, median_;
+    std::map<std::string, std::vector<double>> times_;  // by round; 0 where not run
     std::vector<std::string> order_;
+    int rounds_ = 0;
 };
 
 }  // namespace
 
+// --benchmark_repetitions=N (default 5) runs N rounds of the benchmarks, so
+// that in every round each operation is timed just before plain SQLite's;
+// the ratio is taken in each round.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    int rounds = 5;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        constexpr std::string_view flag = "--benchmark_repetitions=";
+        if (std::string_view(argv[i]).rfind(flag, 0) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + flag.size()));
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string directory = rt::current_directory();
+    for (int round = 0; round < rounds; ++round) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        end_round(directory);
+    }
+    reporter.print_table();
     benchmark::Shutdown();
     return 0;
 }

@@ -23,7 +23,7 @@ endfunction()
 function(zuvo_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(NOT sources)
+  if(NOT sources OR NOT ZUVO_TESTS)
     return()
   endif()
   add_executable(${name} ${sources})
@@ -36,21 +36,33 @@ function(zuvo_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A file the build leaves in the program folder and ships: it is listed in
-# the list of shipped files and installed into the install prefix itself.
-# PROGRAM: installed executable.
+# A file the build leaves in the program folder and ships, made by the
+# target TARGET: it is listed in the list of shipped files, built by the
+# target "shipped" (what ./zuvo builds) and installed into the install prefix
+# itself. PROGRAM: an executable, installed stripped of its debug
+# information and symbols (the build's own copy keeps them).
 function(zuvo_ship fname)
-  cmake_parse_arguments(ARG "PROGRAM" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "PROGRAM" "TARGET" "" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZUVO_SHIPPED_FILES ${fname})
+  set_property(GLOBAL APPEND PROPERTY ZUVO_SHIPPED_TARGETS ${ARG_TARGET})
   if(ARG_PROGRAM)
     install(PROGRAMS ${ZUVO_DIST_DIR}/${fname} DESTINATION .)
+    if(NOT CMAKE_STRIP)
+      message(FATAL_ERROR "no strip program: the installed programs are shipped stripped")
+    endif()
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${fname}\"
+                                  COMMAND_ERROR_IS_FATAL ANY)")
   else()
     install(FILES ${ZUVO_DIST_DIR}/${fname} DESTINATION .)
   endif()
 endfunction()
 
-# Writes the list of shipped files, one name a line, to ZUVO_SHIPPED_LIST.
+# Writes the list of shipped files, one name a line, to ZUVO_SHIPPED_LIST,
+# and makes the target "shipped" that builds them all.
 function(zuvo_write_shipped_list)
+  get_property(targets GLOBAL PROPERTY ZUVO_SHIPPED_TARGETS)
+  add_custom_target(shipped)
+  add_dependencies(shipped ${targets})
   get_property(files GLOBAL PROPERTY ZUVO_SHIPPED_FILES)
   list(SORT files)
   list(JOIN files "\n" text)
@@ -65,5 +77,5 @@ function(zuvo_dist_file src)
     DEPENDS ${src})
   string(MAKE_C_IDENTIFIER "dist_${fname}" tgt)
   add_custom_target(${tgt} ALL DEPENDS ${ZUVO_DIST_DIR}/${fname})
-  zuvo_ship(${fname})
+  zuvo_ship(${fname} TARGET ${tgt})
 endfunction()
