@@ -106,20 +106,23 @@ struct Connection {
     }
 };
 
-// The descriptor that carries a hold (flock). Closed after the connection:
-// closing a descriptor of the file drops the POSIX locks SQLite keeps on it.
-struct Hold {
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
     int fd = -1;
-    Hold() = default;
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    ~Hold() {
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
 };
 
 struct Database {
-    Hold hold;  // first member: destroyed last
+    // The descriptor that carries a hold (flock). First member, so closed
+    // after the connection: closing a descriptor of the file drops the POSIX
+    // locks SQLite keeps on it.
+    Descriptor hold;
     Connection c;
     std::string host_file;
     dev_t dev = 0;
@@ -162,6 +165,9 @@ void at_step(std::string_view step) {
 }
 
 void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
+
+// Another program holds the file locked (past the connection's wait).
+bool is_busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 void mark_invalid(Database& d) {
     d.invalid = true;
@@ -375,6 +381,11 @@ std::unique_ptr<Database> make_file(std::string_view file) {
     if (is_open_file(host)) raise(kErrSharingViolation);
     if (held_by_other(host)) raise(kErrLockViolation);
     remove_with_journal(host);
+    // The file is made here, so that a folder that cannot be written tells
+    // so (SQLite would go on to try it read only and find no file).
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
+    if (fd < 0) raise_file_error(errno, host);
+    ::close(fd);
     std::unique_ptr<Database> d;
     try {
         d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -408,15 +419,19 @@ std::optional<std::int64_t> pragma_number(Database& d, const char* sql, int* rc_
     return v;
 }
 
+// Whether the file is sound; a file that another program keeps locked is
+// not taken for a damaged one (7032).
 bool quick_check_ok(Database& d) {
     sqlite3_stmt* s = nullptr;
     bool ok = false;
-    if (sqlite3_prepare_v2(d.c.conn, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(d.c.conn, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         ok = text && std::string_view(text) == "ok";
     }
     sqlite3_finalize(s);
+    if (is_busy(rc)) raise(kErrSharingViolation);
     return ok;
 }
 
@@ -539,6 +554,7 @@ void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) 
             }
         }
         if (rc == SQLITE_DONE) return;
+        if (is_busy(rc)) raise(kErrSharingViolation);  // not damage: another program writes
         if (!moved && resumed_at && *resumed_at == last + 1) last = *resumed_at;  // that record cannot be read
         resumed_at.reset();
         for (std::int64_t k = 1; k < (std::int64_t{1} << 40) && !resumed_at; k *= 2) {
@@ -546,6 +562,7 @@ void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) 
             if (!probe.ok()) return;
             probe.bind(1, last + k);
             int prc = probe.step();
+            if (is_busy(prc)) raise(kErrSharingViolation);
             if (prc == SQLITE_DONE || prc == SQLITE_INTERRUPT) return;
             if (prc == SQLITE_ROW) {
                 std::int64_t ref = sqlite3_column_int64(probe.get(), 0);
@@ -616,6 +633,36 @@ private:
     std::int64_t left_ = 0;
 };
 
+// Keeps other programs from writing a database file while it is read in
+// several statements: a read transaction, whose shared lock its first read
+// takes. A file that another program keeps locked past the connection's
+// wait gives 7032; a file too damaged to be locked is read as it is.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* conn) : conn_(conn) {
+        if (!sqlite3_get_autocommit(conn) || sqlite3_exec(conn, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        int rc = sqlite3_exec(conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (is_busy(rc)) {
+            end();
+            raise(kErrSharingViolation);
+        }
+        open_ = true;
+    }
+    ~ReadTransaction() {
+        if (open_) end();
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    void end() {
+        if (!sqlite3_get_autocommit(conn_)) best_effort(conn_, "ROLLBACK");
+    }
+    sqlite3* conn_;
+    bool open_ = false;
+};
+
 }  // namespace
 
 namespace detail {
@@ -648,6 +695,12 @@ bool hold_database(Selector sel) {
     if (d.hold.fd >= 0) return true;
     int fd = ::open(d.host_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) raise_file_error(errno, d.host_file);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != d.dev || st.st_ino != d.ino) {
+        // Another program has put a file of its own under the name.
+        ::close(fd);
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         // Nothing of SQLite's is locked outside a statement, so this close
@@ -670,6 +723,7 @@ void copy_database(Selector sel, std::string_view target_file) {
     auto to = make_file(target_file);
     SalvageBudget budget(from);
     try {
+        ReadTransaction still(from.c.conn);
         exec(*to, "BEGIN IMMEDIATE");
         std::set<std::int64_t> copied;
         copy_records(from, *to, copied);
@@ -681,6 +735,29 @@ void copy_database(Selector sel, std::string_view target_file) {
         ::unlink((host + "-journal").c_str());
         throw;
     }
+}
+
+void copy_database_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    struct stat st {};
+    if (::stat(dst.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+        if (is_open_file(dst)) raise(kErrSharingViolation);
+        if (held_by_other(dst)) raise(kErrLockViolation);
+    }
+    // The source is read through this descriptor, closed only after the
+    // connection: closing a descriptor of the file would drop its lock.
+    Descriptor in{::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+    if (in.fd < 0) raise_file_error(errno, src);
+    if (::fstat(in.fd, &st) != 0) raise_file_error(errno, src);
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    auto d = connect(src, SQLITE_OPEN_READWRITE);
+    ReadTransaction still(d->c.conn);
+    // A journal left beside the old target would be played into the copy.
+    std::string journal = dst + "-journal";
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+    copy_open_file(in.fd, from, to);
 }
 
 void delete_database(std::string_view file) {

@@ -286,11 +286,16 @@ bool file_exists(std::string_view dos_name) {
 
 void copy_file(std::string_view from, std::string_view to) {
     std::string src = host_path(from);
-    std::string dst = host_path_for_new_file(to);
     Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) raise_file_error(errno, src);
+    copy_open_file(in.get(), from, to);
+}
+
+void copy_open_file(int from_fd, std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
     struct stat sst {};
-    if (::fstat(in.get(), &sst) != 0) raise_file_error(errno, src);
+    if (::fstat(from_fd, &sst) != 0) raise_file_error(errno, src);
     if (!S_ISREG(sst.st_mode)) raise(kErrAccessDenied);
     struct stat dst_st {};
     if (::stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)
@@ -299,7 +304,8 @@ void copy_file(std::string_view from, std::string_view to) {
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (out.get() < 0) raise_file_error(errno, dst);
     if (::fchmod(out.get(), mode) != 0) raise_file_error(errno, dst);
-    read_all(in.get(), src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
+    if (::lseek(from_fd, 0, SEEK_SET) != 0) raise_file_error(errno, src);
+    read_all(from_fd, src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
     if (::close(out.release()) != 0) raise_file_error(errno, dst);
 }
 
