@@ -98,17 +98,28 @@ int menu_attr(bool bar) {
 
 void highlight(int row, bool on) { tk::highlight_record_row(kReviseWindow, row, menu_attr(on)); }
 
-// Shows the page from record first; fails, leaving the window as it was,
-// when the records cannot be read.
-bool show_page(const Screen& s, int first) {
+// The rows of the page from record first; none when the records cannot be
+// read.
+std::optional<std::vector<tk::RowValues>> page_rows(const Screen& s, int first) {
     auto records = reported([&] { return cs::read_product_record_page(s.category, first, rows_per_page()); });
-    if (!records) return false;
+    if (!records) return std::nullopt;
     std::vector<tk::RowValues> rows;
     for (std::size_t i = 0; i < records->size(); ++i)
         rows.push_back(row_texts((*records)[i], s.category, first + static_cast<int>(i)));
+    return rows;
+}
+
+void write_page(const std::vector<tk::RowValues>& rows) {
     tk::clear_record_list(kReviseWindow);
     tk::write_record_rows(kReviseWindow, rows);
-    return true;
+}
+
+// Shows the page from record first; fails, leaving the window as it was,
+// when the records cannot be read.
+bool show_page(const Screen& s, int first) {
+    auto rows = page_rows(s, first);
+    if (rows) write_page(*rows);
+    return rows.has_value();
 }
 
 // One record written into a row after the rows were scrolled by lines;
@@ -285,16 +296,25 @@ bool run_revise_organize(const std::string& category) {
     store().screen.reset();
     // Marks left from an earlier screen would name records renumbered since.
     store().marks.clear();
+    const int shown = tk::open_error_dialogs();
     auto last = cs::last_record_number(category);
     if (!last || *last < 0) {
         show_command_line(kHintsClear);
         tk::redisplay_main_menu();
-        tk::report_error(kErrNoRecordsToRevise);
+        // A category that could not be read has had its error reported.
+        if (tk::open_error_dialogs() == shown) tk::report_error(kErrNoRecordsToRevise);
         return false;
     }
     Screen s{category, *last, 0, 0};
+    // Rows that could not be read are not offered to be marked or edited.
+    auto rows = page_rows(s, 0);
+    if (!rows) {
+        show_command_line(kHintsClear);
+        tk::redisplay_main_menu();
+        return false;
+    }
     if (!tk::open_record_list(kReviseWindow)) return false;
-    show_page(s, 0);
+    write_page(*rows);
     highlight(0, true);
     store().screen = s;
     push_object(ObjectKind::product);
