@@ -162,14 +162,17 @@ void follow_marks(const std::string& category, const std::vector<rt::TaggedRecor
 bool reorder(const Screen& s, bool (*renumber)(std::string_view)) {
     bool has_marks = !revise_marked_numbers(s.category).empty();
     std::optional<std::vector<rt::TaggedRecord>> before;
-    if (has_marks) before = cs::read_product_record_page(s.category, 0, s.last + 1);
+    if (has_marks) {
+        // Marks that cannot be followed would stand on other records.
+        before = reported([&] { return cs::read_product_record_page(s.category, 0, s.last + 1); });
+        if (!before) return false;
+    }
     tk::open_wait_window(kWaitKey);
     bool done = renumber(s.category);
     tk::close_wait_window();
     if (!done) return false;
     if (has_marks) {
-        auto after = before ? cs::read_product_record_page(s.category, 0, s.last + 1) : std::nullopt;
-        follow_marks(s.category, before.value_or(std::vector<rt::TaggedRecord>{}), after);
+        follow_marks(s.category, *before, cs::read_product_record_page(s.category, 0, s.last + 1));
     }
     return true;
 }
@@ -259,6 +262,8 @@ bool move_and_mark(int code) {
     int p = rows_per_page();
     highlight(s.current - s.top, false);
     Move m = next_move(s, code, p);
+    // A step that failed has opened an error dialog, the current window.
+    tk::activate_record_list(kReviseWindow);
     highlight(m.current - m.top, true);
     s.top = m.top;
     s.current = m.current;
@@ -297,22 +302,23 @@ bool run_revise_organize(const std::string& category) {
     // Marks left from an earlier screen would name records renumbered since.
     store().marks.clear();
     const int shown = tk::open_error_dialogs();
+    // The screen stays closed; a category whose records could not be read
+    // has had its error reported, else it has none. Rows that could not be
+    // read are not offered to be marked or edited.
+    auto refuse = [&] {
+        show_command_line(kHintsClear);
+        tk::redisplay_main_menu();
+        if (tk::open_error_dialogs() == shown)
+            tk::report_error(kErrNoRecordsToRevise);
+        else
+            tk::raise_newest_error_dialog();
+        return false;
+    };
     auto last = cs::last_record_number(category);
-    if (!last || *last < 0) {
-        show_command_line(kHintsClear);
-        tk::redisplay_main_menu();
-        // A category that could not be read has had its error reported.
-        if (tk::open_error_dialogs() == shown) tk::report_error(kErrNoRecordsToRevise);
-        return false;
-    }
+    if (!last || *last < 0) return refuse();
     Screen s{category, *last, 0, 0};
-    // Rows that could not be read are not offered to be marked or edited.
     auto rows = page_rows(s, 0);
-    if (!rows) {
-        show_command_line(kHintsClear);
-        tk::redisplay_main_menu();
-        return false;
-    }
+    if (!rows) return refuse();
     if (!tk::open_record_list(kReviseWindow)) return false;
     write_page(*rows);
     highlight(0, true);
@@ -321,7 +327,9 @@ bool run_revise_organize(const std::string& category) {
     return true;
 }
 
-bool revise_key(int code) {
+namespace {
+
+bool handle_revise_key(int code) {
     if (code == rt::key::ShiftF1 && open_index()) return true;
     if (code == rt::key::F1 && show_help_topic(kHelpTopic)) return true;
     if (code == rt::key::Enter && store().screen && open_section_editor(kRevise, store().screen->category))
@@ -331,6 +339,17 @@ bool revise_key(int code) {
         return true;
     }
     return move_and_mark(code);
+}
+
+}  // namespace
+
+bool revise_key(int code) {
+    const int shown = tk::open_error_dialogs();
+    bool handled = handle_revise_key(code);
+    // What the key has drawn since an error was reported stays beneath its
+    // dialog, which takes the keys.
+    if (tk::open_error_dialogs() > shown) tk::raise_newest_error_dialog();
+    return handled;
 }
 
 std::optional<int> revise_current_number(std::string_view category) {
