@@ -70,6 +70,15 @@ protected:
         escape(message);
     }
 
+    // An edit line given the text and refused with the message; the line
+    // is closed again.
+    void line_refused(const std::string& text, const std::string& message, const std::string& line) {
+        t().type(text);
+        step({"Enter"}, message);
+        escape(message);
+        escape(line);
+    }
+
     std::string shop() { return file("SHOP.DBA"); }
 
     std::unique_ptr<TmuxSession> other;
@@ -97,16 +106,10 @@ TEST_F(KitSharedCatalog, ACatalogIsOpenInOneKitAtATime) {
     // HOME copied onto SHOP.
     step({"o"}, "│HOME│");
     step({"Enter"}, "Copy to:");
-    t().type("SHOP");
-    step({"Enter"}, kInUse);
-    escape(kInUse);
-    escape("Copy to:");
+    line_refused("SHOP", kInUse, "Copy to:");
     escape("│HOME│");
     step({"c"}, "File Name");
-    t().type("SHOP");
-    step({"Enter"}, "File already exists.");
-    escape("File already exists.");
-    escape("File Name");
+    line_refused("SHOP", "File already exists.", "File Name");
     EXPECT_EQ(shop(), before);
 
     // Closed in the first kit, it is the second's, and no longer the first's.
@@ -162,17 +165,11 @@ TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
         // A copy and a build.
         step({"f", "o"}, "│HOME│");
         step({"Down", "Enter"}, "Copy to:");
-        t().type("COPY");
-        step({"Enter"}, kLocked);
-        escape(kLocked);
-        escape("Copy to:");
+        line_refused("COPY", kLocked, "Copy to:");
         escape("│HOME│");
         escape("cLose");
         step({"m", "d"}, "Directory:");
-        t().type("OUT");
-        step({"Enter"}, kLocked);
-        escape(kLocked);
-        escape("Directory:");
+        line_refused("OUT", kLocked, "Directory:");
         escape("drive A:");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "COPY.DBA"));
