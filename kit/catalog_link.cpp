@@ -30,7 +30,11 @@ bool recover_catalog_db(const std::string& name) { return cs::recover_catalog_db
 
 std::optional<std::string> active_catalog_name() { return cs::active_catalog_name(); }
 
-std::optional<std::string> get_catalog_setting(const tk::Symbol& key) { return cs::get_catalog_setting(key); }
+std::optional<std::string> read_section(const tk::Symbol& key) {
+    auto stored = cs::read_catalog_setting(key);
+    if (stored.unread) return std::nullopt;
+    return stored.value.value_or("");
+}
 
 bool make_catalog(const std::string& target) { return cs::make_catalog(target); }
 

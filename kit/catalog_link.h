@@ -23,7 +23,9 @@ void close_catalog_db();
 bool delete_catalog_db(const std::string& name);
 bool recover_catalog_db(const std::string& name);
 std::optional<std::string> active_catalog_name();
-std::optional<std::string> get_catalog_setting(const tk::Symbol& key);
+// The text of a section ("" when it was never stored); none when it could
+// not be read (reported).
+std::optional<std::string> read_section(const tk::Symbol& key);
 // Builds the runnable catalog of the open catalog on "drive A:", "drive B:"
 // or into a directory.
 bool make_catalog(const std::string& target);

@@ -17,7 +17,14 @@ inline const tk::Symbol kProductEntryEditor = "product_entry";
 
 bool open_chosen(const std::string& choice) {
     if (!open_catalog_db(choice)) return false;
-    load_category_lists(get_catalog_setting("Categories").value_or(""));
+    auto categories = read_section("Categories");
+    if (!categories) {
+        // The lists would not be the catalog's.
+        clear_category_lists();
+        close_catalog_db();
+        return false;
+    }
+    load_category_lists(*categories);
     tk::pulldown_key(rt::key::Esc);
     return true;
 }

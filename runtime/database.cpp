@@ -107,21 +107,23 @@ struct Connection {
     }
 };
 
-// The descriptor that carries a hold (flock). Closed after the connection:
-// closing a descriptor of the file drops the POSIX locks SQLite keeps on it.
-struct Hold {
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
     int fd = -1;
-    Hold() = default;
-    explicit Hold(int f) : fd(f) {}
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    ~Hold() {
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
 };
 
 struct Database {
-    Hold hold;  // first member: destroyed last
+    // The descriptor that carries a hold (flock). First member, so closed
+    // after the connection: closing a descriptor of the file drops the POSIX
+    // locks SQLite keeps on it.
+    Descriptor hold;
     Connection c;
     std::string host_file;
     dev_t dev = 0;
@@ -163,6 +165,9 @@ std::function<void(std::string_view)>& step_hook() {
 using rt::detail::at_step;
 
 void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
+
+// Another program holds the file locked (past the connection's wait).
+bool is_busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 void mark_invalid(Database& d) {
     d.invalid = true;
@@ -370,7 +375,7 @@ void remove_with_journal(const std::string& host) {
 
 // A connection to the file; a hold's descriptor is the new database's.
 std::unique_ptr<Database> connect(const std::string& host, int flags, int hold_fd = -1) {
-    Hold hold(hold_fd);
+    Descriptor hold(hold_fd);
     auto d = std::make_unique<Database>();
     std::swap(d->hold.fd, hold.fd);
     d->host_file = host;
@@ -428,7 +433,13 @@ std::unique_ptr<Database> make_file(std::string_view file, const Access& access 
     if (is_open_file(host)) raise(kErrSharingViolation);
     if (held_by_other(host)) raise(kErrLockViolation);
     remove_with_journal(host);
-    const int hold = access.hold ? new_held_file(host) : -1;
+    // The file is made here, so that a folder that cannot be written tells
+    // so (SQLite would go on to try it read only and find no file).
+    int hold = new_held_file(host);
+    if (!access.hold) {
+        ::close(hold);
+        hold = -1;
+    }
     std::unique_ptr<Database> d;
     try {
         d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, hold);
@@ -463,15 +474,19 @@ std::optional<std::int64_t> pragma_number(Database& d, const char* sql, int* rc_
     return v;
 }
 
+// Whether the file is sound; a file that another program keeps locked is
+// not taken for a damaged one (7032).
 bool quick_check_ok(Database& d) {
     sqlite3_stmt* s = nullptr;
     bool ok = false;
-    if (sqlite3_prepare_v2(d.c.conn, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(d.c.conn, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         ok = text && std::string_view(text) == "ok";
     }
     sqlite3_finalize(s);
+    if (is_busy(rc)) raise(kErrSharingViolation);
     return ok;
 }
 
@@ -600,6 +615,7 @@ void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) 
             }
         }
         if (rc == SQLITE_DONE) return;
+        if (is_busy(rc)) raise(kErrSharingViolation);  // not damage: another program writes
         if (!moved && resumed_at && *resumed_at == last + 1) last = *resumed_at;  // that record cannot be read
         resumed_at.reset();
         for (std::int64_t k = 1; k < (std::int64_t{1} << 40) && !resumed_at; k *= 2) {
@@ -607,6 +623,7 @@ void copy_records(Database& from, Database& to, std::set<std::int64_t>& copied) 
             if (!probe.ok()) return;
             probe.bind(1, last + k);
             int prc = probe.step();
+            if (is_busy(prc)) raise(kErrSharingViolation);
             if (prc == SQLITE_DONE || prc == SQLITE_INTERRUPT) return;
             if (prc == SQLITE_ROW) {
                 std::int64_t ref = sqlite3_column_int64(probe.get(), 0);
@@ -675,6 +692,36 @@ private:
     static int check(void* self) { return --static_cast<SalvageBudget*>(self)->left_ < 0 ? 1 : 0; }
     sqlite3* conn_;
     std::int64_t left_ = 0;
+};
+
+// Keeps other programs from writing a database file while it is read in
+// several statements: a read transaction, whose shared lock its first read
+// takes. A file that another program keeps locked past the connection's
+// wait gives 7032; a file too damaged to be locked is read as it is.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* conn) : conn_(conn) {
+        if (!sqlite3_get_autocommit(conn) || sqlite3_exec(conn, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        int rc = sqlite3_exec(conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (is_busy(rc)) {
+            end();
+            raise(kErrSharingViolation);
+        }
+        open_ = true;
+    }
+    ~ReadTransaction() {
+        if (open_) end();
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    void end() {
+        if (!sqlite3_get_autocommit(conn_)) best_effort(conn_, "ROLLBACK");
+    }
+    sqlite3* conn_;
+    bool open_ = false;
 };
 
 }  // namespace
@@ -752,6 +799,7 @@ void copy_database(Selector sel, std::string_view target_file) {
     auto to = make_file(target_file);
     SalvageBudget budget(from);
     try {
+        ReadTransaction still(from.c.conn);
         exec(*to, "BEGIN IMMEDIATE");
         std::set<std::int64_t> copied;
         copy_records(from, *to, copied);
@@ -763,6 +811,29 @@ void copy_database(Selector sel, std::string_view target_file) {
         ::unlink((host + "-journal").c_str());
         throw;
     }
+}
+
+void copy_database_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    struct stat st {};
+    if (::stat(dst.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+        if (is_open_file(dst)) raise(kErrSharingViolation);
+        if (held_by_other(dst)) raise(kErrLockViolation);
+    }
+    // The source is read through this descriptor, closed only after the
+    // connection: closing a descriptor of the file would drop its lock.
+    Descriptor in{::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+    if (in.fd < 0) raise_file_error(errno, src);
+    if (::fstat(in.fd, &st) != 0) raise_file_error(errno, src);
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    auto d = connect(src, SQLITE_OPEN_READWRITE);
+    ReadTransaction still(d->c.conn);
+    // A journal left beside the old target would be played into the copy.
+    std::string journal = dst + "-journal";
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+    copy_open_file(in.fd, from, to);
 }
 
 void delete_database(std::string_view file) {

@@ -102,12 +102,18 @@ void close_database(Selector sel);
 bool database_open(Selector sel);
 // Writes every chain, record and index of the open database that can be read
 // into a new, valid file (a file of that name is replaced; 7033 when another
-// program holds it).
+// program holds it). No program writes to the source meanwhile: 7032 when
+// another one keeps it locked past the wait.
 void copy_database(Selector sel, std::string_view target_file);
+// Copies a database file byte for byte, read while no program writes to it
+// (under its shared lock: 7032 when another program keeps it locked past
+// the wait). The target is created or replaced, with the journal of a
+// replaced file; 7033 when another program holds it, 7032 while it is open.
+void copy_database_file(std::string_view from, std::string_view to);
 // Holds the selector's open file for this program alone until it is closed:
 // an operating-system lock (flock) on the file, which another program that
-// asks the same is refused. False when another program holds it, or when
-// the file's name no longer names the file that is open.
+// asks the same is refused. False when another program holds it, or has put
+// another file under its name.
 bool hold_database(Selector sel);
 // Whether another program holds the database file (hold_database); false for
 // a file that is missing or that this program has open.

@@ -286,13 +286,12 @@ bool file_exists(std::string_view dos_name) {
     return ::stat(host_path(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void copy_file(std::string_view from, std::string_view to) {
-    std::string src = host_path(from);
-    std::string dst = host_path_for_new_file(to);
-    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) raise_file_error(errno, src);
+namespace {
+
+// Copies the source open as from_fd, from its start, to the host file dst.
+void copy_from(int from_fd, const std::string& src, const std::string& dst) {
     struct stat sst {};
-    if (::fstat(in.get(), &sst) != 0) raise_file_error(errno, src);
+    if (::fstat(from_fd, &sst) != 0) raise_file_error(errno, src);
     if (!S_ISREG(sst.st_mode)) raise(kErrAccessDenied);
     struct stat dst_st {};
     if (::stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)
@@ -301,8 +300,23 @@ void copy_file(std::string_view from, std::string_view to) {
     Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (out.get() < 0) raise_file_error(errno, dst);
     if (::fchmod(out.get(), mode) != 0) raise_file_error(errno, dst);
-    read_all(in.get(), src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
+    if (::lseek(from_fd, 0, SEEK_SET) != 0) raise_file_error(errno, src);
+    read_all(from_fd, src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
     if (::close(out.release()) != 0) raise_file_error(errno, dst);
+}
+
+}  // namespace
+
+void copy_file(std::string_view from, std::string_view to) {
+    std::string src = host_path(from);
+    std::string dst = host_path_for_new_file(to);
+    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) raise_file_error(errno, src);
+    copy_from(in.get(), src, dst);
+}
+
+void copy_open_file(int from_fd, std::string_view from, std::string_view to) {
+    copy_from(from_fd, host_path(from), host_path_for_new_file(to));
 }
 
 void rename_file(std::string_view from, std::string_view to) {

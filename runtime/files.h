@@ -51,6 +51,9 @@ bool file_exists(std::string_view dos_name);
 // Copies a file byte for byte; the target is created or replaced and gets
 // the source's permission bits. Copying a file onto itself raises 7005.
 void copy_file(std::string_view from, std::string_view to);
+// The same with the source open already as a descriptor, which stays open
+// (a database file: closing a descriptor of it drops this program's locks).
+void copy_open_file(int from_fd, std::string_view from, std::string_view to);
 // Renames a file; raises 7005 when the new name exists already.
 void rename_file(std::string_view from, std::string_view to);
 // Puts the file `from` in the place of `to` in one step (a rename over it).

@@ -59,21 +59,24 @@ private:
         const std::pair<const char*, int> required[] = {
             {"Title", kErrNoTitle}, {"News", kErrNoNews}, {"Letter Head", kErrNoLetterHead}, {"Payment", kErrNoPayment}};
         for (const auto& [key, code] : required) {
-            auto text = get_catalog_setting(key);
-            if (!text || !rt::holds_token(*text)) return Stop{code};
-            if (!store_data_file_setting(key, *text)) return Stop{};
+            auto text = read_catalog_setting(key);
+            if (text.unread) return Stop{};
+            if (!text.value || !rt::holds_token(*text.value)) return Stop{code};
+            if (!store_data_file_setting(key, *text.value)) return Stop{};
         }
-        if (auto footer = get_catalog_setting("Footer"))
-            if (!store_data_file_setting("Footer", *footer)) return Stop{};
+        auto footer = read_catalog_setting("Footer");
+        if (footer.unread) return Stop{};
+        if (footer.value && !store_data_file_setting("Footer", *footer.value)) return Stop{};
         if (auto stop = copy_script("Tax", compile_tax_script, kErrTaxScript)) return stop;
         return copy_script("Shipping", compile_shipping_script, kErrShippingScript);
     }
 
     template <class Compile>
     std::optional<Stop> copy_script(const char* key, Compile compile, int code) {
-        auto text = get_catalog_setting(key);
-        if (!text || !rt::holds_token(*text)) return std::nullopt;
-        auto statements = compile(*text);
+        auto text = read_catalog_setting(key);
+        if (text.unread) return Stop{};
+        if (!text.value || !rt::holds_token(*text.value)) return std::nullopt;
+        auto statements = compile(*text.value);
         bool recorded = false;
         while (script_error_result()) recorded = true;  // the errors are the editor's to show
         if (!statements || recorded || !store_data_file_script(key, *statements)) return Stop{code};
@@ -85,9 +88,10 @@ private:
         if (!chains_text) return Stop{};
         std::set<std::string> chains;
         if (auto lines = tk::split_lines(*chains_text)) chains.insert(lines->begin(), lines->end());
-        auto categories = get_catalog_setting("Categories");
-        if (!categories) return std::nullopt;
-        auto lines = tk::split_lines(*categories);
+        auto categories = read_catalog_setting("Categories");
+        if (categories.unread) return Stop{};
+        if (!categories.value) return std::nullopt;
+        auto lines = tk::split_lines(*categories.value);
         if (!lines) return std::nullopt;
         std::set<std::string> copied;
         for (const std::string& line : *lines) {
@@ -104,9 +108,10 @@ private:
         auto last = last_record_number(category);
         if (!last) return Stop{};
         for (int k = *last; k >= 0; --k) {
-            auto record = get_product_record(category, k);
-            if (!record) return Stop{kErrMissingProduct};
-            if (!store_data_file_record(category, k, *record)) return Stop{};
+            auto record = read_product_record(category, k);
+            if (record.unread) return Stop{};
+            if (!record.value) return Stop{kErrMissingProduct};
+            if (!store_data_file_record(category, k, *record.value)) return Stop{};
         }
         return std::nullopt;
     }

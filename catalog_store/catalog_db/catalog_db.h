@@ -44,6 +44,16 @@ constexpr int kErrReservedCategory = 3042;    // SYSTEM, Tax or Shipping as a ca
 constexpr int kErrCopyOntoItself = 3043;      // copy onto its source or the open catalog
 constexpr int kErrMissingProduct = 3044;      // a build found a record number without a record
 constexpr int kErrHelpFileName = 3045;        // a help file outside the kit's directory
+constexpr int kErrCatalogInUse = 3046;        // another program holds the catalog file
+
+// A stored text or record as read: its value, or none when nothing is
+// stored under its key (absent); `unread` when reading met an error, which
+// has been reported.
+template <class T>
+struct Reading {
+    std::optional<T> value;
+    bool unread = false;
+};
 
 // The catalog name is shown in the kit's title banner (eight blanks when
 // none is open); the kit installs the display.
@@ -79,6 +89,12 @@ std::optional<std::vector<std::string>> help_topic_list();
 // --- Catalog files (<name>.DBA in the current directory) ---
 
 void set_file_location(const tk::Symbol& place);
+// The open catalog's file is held for this kit alone (rt::db::hold_database)
+// until it is closed: another kit's open, delete, copy onto it and recover
+// of it are refused with 3046 and change nothing. A brief lock of another
+// program (an SQLite shell, a backup) is waited for a while and then
+// reported (7032).
+//
 // Makes a new, empty catalog file the open catalog (the open one is closed
 // first). 3021 when the file exists.
 bool create_catalog_db(std::string_view name);
@@ -92,8 +108,9 @@ void close_catalog_db();
 // Deletes a catalog file; the open catalog is closed first.
 bool delete_catalog_db(std::string_view name);
 // Copies <source>.DBA byte for byte to <target>.DBA, replacing a file of
-// that name. Refuses a bad target name and a target that is the source or
-// the open catalog (3043).
+// that name; the source is read while no program writes to it. Refuses a
+// bad target name and a target that is the source or the open catalog
+// (3043).
 bool copy_catalog_db(std::string_view source, std::string_view target);
 // The catalog names of the current directory, each followed by a newline.
 std::string list_catalog_files();
@@ -123,6 +140,9 @@ std::optional<CategoryTrees> open_category_trees(std::string_view category);
 
 // --- Sections ---
 
+// A section never stored is absent.
+Reading<std::string> read_catalog_setting(std::string_view key);
+// The section's text; none when it is absent or could not be read.
 std::optional<std::string> get_catalog_setting(std::string_view key);
 bool set_catalog_setting(std::string_view key, std::string_view text);
 
@@ -138,6 +158,8 @@ std::optional<std::vector<int>> insert_product_records(std::string_view category
                                                        const std::vector<rt::TaggedRecord>& records);
 std::optional<int> insert_product_record(std::string_view category, const rt::TaggedRecord& record);
 // These need the category's indexes open (last_record_number opens them).
+// A number without a record is absent.
+Reading<rt::TaggedRecord> read_product_record(std::string_view category, int number);
 std::optional<rt::TaggedRecord> get_product_record(std::string_view category, int number);
 bool replace_product_record(std::string_view category, int number, const rt::TaggedRecord& record);
 // Up to `wanted` records from number `first` on, in number order; empty

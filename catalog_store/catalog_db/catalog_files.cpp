@@ -40,6 +40,32 @@ void become_active(std::string_view name, rt::db::IndexHandle system_index) {
     show_active_file(std::string(name));
 }
 
+// Runs f, an operation on a catalog file, under an error trap: a file that
+// another program holds is reported as the kit's own 3046.
+template <class F>
+bool reported_on_catalog(F&& f) {
+    if (auto code = rt::trap(f)) {
+        report(*code == rt::kErrLockViolation ? kErrCatalogInUse : *code);
+        return false;
+    }
+    return true;
+}
+
+// Holds the catalog file just opened under kCatalog for this kit alone;
+// when another program holds it (or an error says why not) the file is
+// closed again.
+bool hold_catalog() {
+    bool held = false;
+    if (!reported([&] { held = rt::db::hold_database(kCatalog); })) {
+        rt::db::close_database(kCatalog);
+        return false;
+    }
+    if (held) return true;
+    rt::db::close_database(kCatalog);
+    report(kErrCatalogInUse);
+    return false;
+}
+
 bool refuse_name(std::string_view name) {
     if (auto code = catalog_name_error(name)) {
         report(*code);
@@ -72,10 +98,15 @@ bool create_catalog_db(std::string_view name) {
         report(kErrFileExists);
         return false;
     }
-    if (!reported([&] { rt::db::create_database(kCatalog, file); })) return false;
+    if (!reported_on_catalog([&] { rt::db::create_database(kCatalog, file); })) return false;
     rt::db::IndexHandle index;
+    // A file without its index is no catalog: it goes again, unless another
+    // program has taken the name meanwhile (the delete refuses its file).
+    if (!hold_catalog()) {
+        rt::trap([&] { rt::db::delete_database(file); });
+        return false;
+    }
     if (!reported([&] { index = rt::db::create_index(kCatalog, kSystemChain, kSectionKeyLength, kNodeOrder); })) {
-        // A file without its index is no catalog: it goes again.
         rt::db::close_database(kCatalog);
         rt::trap([&] { rt::db::delete_database(file); });
         return false;
@@ -89,6 +120,7 @@ bool open_catalog_db(std::string_view name) {
     close_quietly();
     if (!in_file_location()) return false;
     if (!reported([&] { rt::db::open_database(kCatalog, catalog_file(name)); })) return false;
+    if (!hold_catalog()) return false;
     rt::db::IndexHandle index;
     if (!reported([&] { index = rt::db::open_index(kCatalog, kSystemChain); })) {
         rt::db::close_database(kCatalog);
@@ -107,7 +139,7 @@ bool delete_catalog_db(std::string_view name) {
     if (refuse_name(name)) return false;
     const Manager& m = manager();
     if (m.active && same_name(*m.active, name)) close_catalog_db();
-    return reported([&] { rt::db::delete_database(catalog_file(name)); });
+    return reported_on_catalog([&] { rt::db::delete_database(catalog_file(name)); });
 }
 
 bool copy_catalog_db(std::string_view source, std::string_view target) {
@@ -117,7 +149,7 @@ bool copy_catalog_db(std::string_view source, std::string_view target) {
         report(kErrCopyOntoItself);
         return false;
     }
-    return reported([&] { rt::copy_file(catalog_file(source), catalog_file(target)); });
+    return reported_on_catalog([&] { rt::db::copy_database_file(catalog_file(source), catalog_file(target)); });
 }
 
 std::string list_catalog_files() {
@@ -134,7 +166,9 @@ std::string list_catalog_files() {
 bool recover_catalog_db(std::string_view name) {
     if (refuse_name(name)) return false;
     const std::string file = catalog_file(name);
-    if (!reported([&] { rt::db::open_invalid_database(kCatalog, file); })) return false;
+    // The file is held while it is salvaged; another kit that has it open
+    // keeps it as it is.
+    if (!reported([&] { rt::db::open_invalid_database(kCatalog, file); }) || !hold_catalog()) return false;
     bool copied = reported([&] { rt::db::copy_database(kCatalog, kScratchFile); });
     rt::db::close_database(kCatalog);
     if (!copied) return false;
@@ -144,7 +178,7 @@ bool recover_catalog_db(std::string_view name) {
         repair_salvaged_catalog();
         rt::db::close_database(kCatalog);
     });
-    if (!repaired || !reported([&] { rt::db::replace_database(kScratchFile, file); })) {
+    if (!repaired || !reported_on_catalog([&] { rt::db::replace_database(kScratchFile, file); })) {
         rt::db::close_database(kCatalog);
         rt::trap([] { rt::db::delete_database(kScratchFile); });
         return false;

@@ -72,16 +72,20 @@ std::optional<int> insert_product_record(std::string_view category, const rt::Ta
     return numbers->front();
 }
 
-std::optional<rt::TaggedRecord> get_product_record(std::string_view category, int number) {
+Reading<rt::TaggedRecord> read_product_record(std::string_view category, int number) {
     const CategoryEntry* e = category_entry(category);
-    if (!e) return std::nullopt;
-    std::optional<rt::TaggedRecord> record;
-    if (!reported([&] {
-            if (auto ref = rt::db::find_key(e->cnt, number_key(number)))
-                record = rt::db::fetch_as<rt::TaggedRecord>(kCatalog, *ref);
-        }))
-        return std::nullopt;
-    return record;
+    if (!e) return {};
+    Reading<rt::TaggedRecord> read;
+    read.unread = !reported([&] {
+        if (auto ref = rt::db::find_key(e->cnt, number_key(number)))
+            read.value = rt::db::fetch_as<rt::TaggedRecord>(kCatalog, *ref);
+    });
+    if (read.unread) read.value.reset();
+    return read;
+}
+
+std::optional<rt::TaggedRecord> get_product_record(std::string_view category, int number) {
+    return read_product_record(category, number).value;
 }
 
 bool replace_product_record(std::string_view category, int number, const rt::TaggedRecord& record) {

@@ -7,18 +7,20 @@ namespace cs {
 
 using namespace detail;
 
-std::optional<std::string> get_catalog_setting(std::string_view key) {
+Reading<std::string> read_catalog_setting(std::string_view key) {
     const Manager& m = manager();
-    if (!m.system_index) return std::nullopt;
+    if (!m.system_index) return {};
     std::optional<rt::SystemRecord> record;
     if (!reported([&] {
             if (auto ref = rt::db::find_key(*m.system_index, key))
                 record = rt::db::fetch_as<rt::SystemRecord>(kCatalog, *ref);
         }))
-        return std::nullopt;
-    if (!record || record->key != key) return std::nullopt;
-    return record->text;
+        return {std::nullopt, true};
+    if (!record || record->key != key) return {};
+    return {std::move(record->text)};
 }
+
+std::optional<std::string> get_catalog_setting(std::string_view key) { return read_catalog_setting(key).value; }
 
 bool set_catalog_setting(std::string_view key, std::string_view text) {
     const Manager& m = manager();

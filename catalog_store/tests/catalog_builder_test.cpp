@@ -121,7 +121,7 @@ TEST_F(Builder, ACatalogRoundTripEndsInTheDataFileTheCatalogProgramReads) {
     // Sections in the order written, each under its key.
     std::vector<std::string> keys;
     for (const auto& s : d.sections) keys.push_back(s.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Title", "News", "Letter Head", "Payment", "Footer"}));
+    ASSERT_EQ(keys, (std::vector<std::string>{"Title", "News", "Letter Head", "Payment", "Footer"}));
     EXPECT_EQ(d.sections[1].text, "New books\r\nevery week.\n");
     EXPECT_EQ(d.sections[4].text, "  \n");
     EXPECT_EQ(d.system_key_length, 20);

@@ -4,6 +4,7 @@
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
 #include "runtime/error.h"
+#include "tests/support/sqlite_lock.h"
 
 namespace cs::test {
 namespace {
@@ -121,6 +122,124 @@ TEST_F(CatalogFiles, DeletingTheOpenCatalogClosesItFirst) {
     EXPECT_FALSE(rt::file_exists("SHOP.DBA"));
     EXPECT_FALSE(delete_catalog_db("SHOP"));
     EXPECT_EQ(reported(), std::vector<int>{rt::kErrFileNotFound});
+}
+
+// Another kit, a child process, with the catalog open until it is told to go.
+class OtherKit {
+public:
+    explicit OtherKit(const std::string& name) {
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(go[1]);
+            char c = open_catalog_db(name) ? 'y' : 'n';
+            if (write(ready[1], &c, 1) != 1) _exit(3);
+            if (read(go[0], &c, 1) < 0) _exit(4);
+            close_catalog_db();
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go_ = go[1];
+        char c = 'n';
+        has_it_ = read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+    }
+    ~OtherKit() {
+        close(go_);
+        int status = 0;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+    }
+    OtherKit(const OtherKit&) = delete;
+    OtherKit& operator=(const OtherKit&) = delete;
+    bool has_it() const { return has_it_; }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool has_it_ = false;
+};
+
+TEST_F(CatalogFiles, ACatalogAnotherKitHasOpenIsRefusedToItAndLeftAsItIs) {
+    make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
+    close_catalog_db();
+    ASSERT_TRUE(create_catalog_db("HOME"));
+    close_catalog_db();
+    const std::string shop = zuvo_test::read_file(path("SHOP.DBA"));
+    {
+        OtherKit other("SHOP");
+        ASSERT_TRUE(other.has_it());
+        EXPECT_FALSE(open_catalog_db("shop"));
+        EXPECT_FALSE(active_catalog_name());
+        EXPECT_EQ(banner, "        ");
+        EXPECT_FALSE(delete_catalog_db("SHOP"));
+        EXPECT_FALSE(copy_catalog_db("HOME", "SHOP"));
+        EXPECT_FALSE(recover_catalog_db("SHOP"));
+        EXPECT_EQ(reported(), std::vector<int>(4, kErrCatalogInUse));
+        EXPECT_FALSE(create_catalog_db("SHOP"));
+        EXPECT_EQ(reported(), std::vector<int>{kErrFileExists});
+        EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
+        EXPECT_FALSE(rt::file_exists("$$TEMP.DBA"));
+        // Reading it is no harm.
+        ASSERT_TRUE(copy_catalog_db("SHOP", "COPY"));
+        EXPECT_EQ(zuvo_test::read_file(path("COPY.DBA")), shop);
+        // Nor is this kit's own catalog another kit's to take.
+        ASSERT_TRUE(open_catalog_db("HOME"));
+    }
+    {
+        OtherKit other("HOME");
+        EXPECT_FALSE(other.has_it());
+    }
+    close_catalog_db();
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(lines_in_order("Books"), (std::vector<std::string>{"Atlas", "Bible"}));
+    EXPECT_TRUE(reported().empty());
+}
+
+// A brief lock of another program (the sqlite3 shell, a backup) is waited
+// for and reported; nothing that could not be read is taken for absent, and
+// nothing is made of it.
+TEST_F(CatalogFiles, UnderAnotherProgramsLockWhatCannotBeReadIsNotTakenForAbsent) {
+    using zuvo_test::SqliteLock;
+    make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
+    ASSERT_TRUE(set_catalog_setting("Title", "The Shop"));
+    ASSERT_TRUE(last_record_number("Books"));
+    const std::string shop = zuvo_test::read_file(path("SHOP.DBA"));
+    {
+        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        EXPECT_TRUE(read_catalog_setting("Title").unread);
+        EXPECT_FALSE(read_catalog_setting("Title").value);
+        EXPECT_TRUE(read_product_record("Books", 1).unread);
+        EXPECT_FALSE(copy_catalog_db("SHOP", "COPY"));
+        EXPECT_FALSE(rt::file_exists("COPY.DBA"));
+        EXPECT_EQ(reported(), std::vector<int>(4, rt::kErrSharingViolation));
+    }
+    {
+        // Readers are let in; a store waits and is refused.
+        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::shared);
+        ASSERT_TRUE(lock.held());
+        EXPECT_EQ(read_catalog_setting("Title").value, "The Shop");
+        EXPECT_FALSE(set_catalog_setting("Title", ""));
+        EXPECT_EQ(reported(), std::vector<int>{rt::kErrSharingViolation});
+    }
+    auto absent = read_catalog_setting("News");
+    EXPECT_FALSE(absent.unread);
+    EXPECT_FALSE(absent.value);
+    EXPECT_EQ(read_product_record("Books", 1).value, product("Bible", 1.5, "About Bible\n"));
+    EXPECT_FALSE(read_product_record("Books", 2).unread);
+    close_catalog_db();
+    EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
+    {
+        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(recover_catalog_db("SHOP"));
+        EXPECT_EQ(reported(), std::vector<int>{rt::kErrSharingViolation});
+    }
+    EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
+    EXPECT_FALSE(rt::file_exists("$$TEMP.DBA"));
 }
 
 TEST_F(CatalogFiles, TheListHoldsCatalogFilesOnly) {

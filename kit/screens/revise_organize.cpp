@@ -99,17 +99,28 @@ int menu_attr(bool bar) {
 
 void highlight(int row, bool on) { tk::highlight_record_row(kReviseWindow, row, menu_attr(on)); }
 
-// Shows the page from record first; fails, leaving the window as it was,
-// when the records cannot be read.
-bool show_page(const Screen& s, int first) {
+// The rows of the page from record first; none when the records cannot be
+// read.
+std::optional<std::vector<tk::RowValues>> page_rows(const Screen& s, int first) {
     auto records = reported([&] { return cs::read_product_record_page(s.category, first, rows_per_page()); });
-    if (!records) return false;
+    if (!records) return std::nullopt;
     std::vector<tk::RowValues> rows;
     for (std::size_t i = 0; i < records->size(); ++i)
         rows.push_back(row_texts((*records)[i], s.category, first + static_cast<int>(i)));
+    return rows;
+}
+
+void write_page(const std::vector<tk::RowValues>& rows) {
     tk::clear_record_list(kReviseWindow);
     tk::write_record_rows(kReviseWindow, rows);
-    return true;
+}
+
+// Shows the page from record first; fails, leaving the window as it was,
+// when the records cannot be read.
+bool show_page(const Screen& s, int first) {
+    auto rows = page_rows(s, first);
+    if (rows) write_page(*rows);
+    return rows.has_value();
 }
 
 // One record written into a row after the rows were scrolled by lines;
@@ -152,14 +163,17 @@ void follow_marks(const std::string& category, const std::vector<rt::TaggedRecor
 bool reorder(const Screen& s, bool (*renumber)(std::string_view)) {
     bool has_marks = !revise_marked_numbers(s.category).empty();
     std::optional<std::vector<rt::TaggedRecord>> before;
-    if (has_marks) before = cs::read_product_record_page(s.category, 0, s.last + 1);
+    if (has_marks) {
+        // Marks that cannot be followed would stand on other records.
+        before = reported([&] { return cs::read_product_record_page(s.category, 0, s.last + 1); });
+        if (!before) return false;
+    }
     tk::open_wait_window(kWaitKey);
     bool done = renumber(s.category);
     tk::close_wait_window();
     if (!done) return false;
     if (has_marks) {
-        auto after = before ? cs::read_product_record_page(s.category, 0, s.last + 1) : std::nullopt;
-        follow_marks(s.category, before.value_or(std::vector<rt::TaggedRecord>{}), after);
+        follow_marks(s.category, *before, cs::read_product_record_page(s.category, 0, s.last + 1));
     }
     return true;
 }
@@ -249,6 +263,8 @@ bool move_and_mark(int code) {
     int p = rows_per_page();
     highlight(s.current - s.top, false);
     Move m = next_move(s, code, p);
+    // A step that failed has opened an error dialog, the current window.
+    tk::activate_record_list(kReviseWindow);
     highlight(m.current - m.top, true);
     s.top = m.top;
     s.current = m.current;
@@ -292,23 +308,35 @@ bool run_revise_organize(const std::string& category) {
     store().screen.reset();
     // Marks left from an earlier screen would name records renumbered since.
     store().marks.clear();
-    auto last = cs::last_record_number(category);
-    if (!last || *last < 0) {
+    const int shown = tk::open_error_dialogs();
+    // The screen stays closed; a category whose records could not be read
+    // has had its error reported, else it has none. Rows that could not be
+    // read are not offered to be marked or edited.
+    auto refuse = [&] {
         show_command_line(kHintsClear);
         tk::redisplay_main_menu();
-        tk::report_error(kErrNoRecordsToRevise);
+        if (tk::open_error_dialogs() == shown)
+            tk::report_error(kErrNoRecordsToRevise);
+        else
+            tk::raise_newest_error_dialog();
         return false;
-    }
+    };
+    auto last = cs::last_record_number(category);
+    if (!last || *last < 0) return refuse();
     Screen s{category, *last, 0, 0};
+    auto rows = page_rows(s, 0);
+    if (!rows) return refuse();
     if (!tk::open_record_list(kReviseWindow)) return false;
-    show_page(s, 0);
+    write_page(*rows);
     highlight(0, true);
     store().screen = s;
     push_object(ObjectKind::product);
     return true;
 }
 
-bool revise_key(int code) {
+namespace {
+
+bool handle_revise_key(int code) {
     if (code == rt::key::ShiftF1 && open_index()) return true;
     if (code == rt::key::F1 && show_help_topic(kHelpTopic)) return true;
     if (code == rt::key::Enter && store().screen && open_section_editor(kRevise, store().screen->category))
@@ -318,6 +346,17 @@ bool revise_key(int code) {
         return true;
     }
     return move_and_mark(code);
+}
+
+}  // namespace
+
+bool revise_key(int code) {
+    const int shown = tk::open_error_dialogs();
+    bool handled = handle_revise_key(code);
+    // What the key has drawn since an error was reported stays beneath its
+    // dialog, which takes the keys.
+    if (tk::open_error_dialogs() > shown) tk::raise_newest_error_dialog();
+    return handled;
 }
 
 std::optional<int> revise_current_number(std::string_view category) {

@@ -5,6 +5,7 @@
 
 #include "catalog_store/catalog_db/catalog_db.h"
 #include "kit/banner.h"
+#include "kit/catalog_link.h"
 #include "kit/objects.h"
 #include "kit/screens/revise_organize.h"
 #include "kit/screens/revise_text.h"
@@ -100,21 +101,29 @@ rt::EditOptions options_for(const Definition& d) {
     return o;
 }
 
-// The stored product under the Revise\Organize highlight, as text.
-std::string revise_opening_text(const std::string& category) {
+// The stored product under the Revise\Organize highlight, as text; none,
+// reported, when it cannot be read.
+std::optional<std::string> revise_opening_text(const std::string& category) {
     auto number = revise_current_number(category);
-    if (!number) return {};
-    auto record = cs::get_product_record(category, *number);
-    return record ? revise_text(*record) : std::string();
+    auto record = number ? cs::read_product_record(category, *number) : cs::Reading<rt::TaggedRecord>{};
+    if (record.unread) return std::nullopt;
+    if (!record.value) {
+        tk::report_error(cs::kErrMissingProduct);
+        return std::nullopt;
+    }
+    return revise_text(*record.value);
 }
 
-std::string opening_text(const tk::Symbol& section, const std::string& category) {
+// The text the editor opens with: a section never stored opens empty. None
+// when a stored text could not be read (the error has been reported): an
+// editor on it would store what was not read.
+std::optional<std::string> opening_text(const tk::Symbol& section, const std::string& category) {
     if (section == kRevise) return revise_opening_text(category);
     if (section == kProductEntry) {
         tk::redisplay_main_menu();
-        return {};
+        return std::string();
     }
-    return cs::get_catalog_setting(section).value_or("");
+    return read_section(section);
 }
 
 // Replaces the editor's edit object by one made with the options, in the
@@ -167,15 +176,16 @@ bool open_section_editor(const tk::Symbol& section, const std::string& category)
         tk::report_error(kNoCatalog);
         return false;
     }
+    auto text = opening_text(section, category);
+    if (!text) return false;
     show_command_line(section);
-    std::string text = opening_text(section, category);
     const Definition* d = tk::first_entry(store().definitions, section);
     if (!d || !tk::open_window(section, d->col, d->row)) return false;
     rt::show_cursor(true);
     rt::set_key_help(false);
     rt::EditOptions o = options_for(*d);
     o.header = category;
-    store().open.push_back({section, rt::open_edit(text, o), category});
+    store().open.push_back({section, rt::open_edit(*text, o), category});
     push_object(ObjectKind::editor);
     return true;
 }

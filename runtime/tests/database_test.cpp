@@ -16,6 +16,7 @@
 #include "runtime/database.h"
 #include "runtime/files.h"
 #include "runtime/error.h"
+#include "tests/support/sqlite_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -664,6 +665,70 @@ TEST_F(Database, ADamagedFileHadWithoutMarksKeepsEveryByte) {
     EXPECT_TRUE(zuvo_test::read_file(file) == damaged);
     EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
     EXPECT_FALSE(zuvo_test::read_file(file) == damaged);
+
+TEST_F(Database, AHoldIsRefusedWhenAnotherFileHasTakenTheName) {
+    create_database(kSel, file);
+    const std::string other = dir.str() + "/OTHER.DBA";
+    create_database(kOther, other);
+    close_database(kOther);
+    std::filesystem::rename(other, file);
+    EXPECT_FALSE(hold_database(kSel));
+}
+
+// Another program's SQLite lock is waited for and then refused; nothing is
+// taken from a file in the middle of being written, nor made of it.
+TEST_F(Database, CopiesReadOnlyWhatNoProgramIsWriting) {
+    using zuvo_test::SqliteLock;
+    create_database(kSel, file);
+    for (int i = 0; i < 50; ++i) append_record(kSel, "Books", product("kept " + std::to_string(i)));
+    close_database(kSel);
+    const std::string copy = dir.str() + "/COPY.DBA";
+    // A journal left beside the old target must not be played into the copy.
+    zuvo_test::write_file(copy + "-journal", std::string(4096, 'j'));
+    {
+        SqliteLock lock(file, SqliteLock::Kind::shared);
+        ASSERT_TRUE(lock.held());
+        copy_database_file(file, copy);  // readers are let in
+    }
+    EXPECT_EQ(zuvo_test::read_file(copy), zuvo_test::read_file(file));
+    EXPECT_FALSE(std::filesystem::exists(copy + "-journal"));
+    open_database(kOther, copy);
+    EXPECT_EQ(records_in(kOther, "Books"), 50);
+    close_database(kOther);
+
+    const std::string salvaged = dir.str() + "/$$TEMP.DBA";
+    open_invalid_database(kSel, file);
+    {
+        SqliteLock lock(file, SqliteLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        std::filesystem::remove(copy);
+        EXPECT_EQ(error_of([&] { copy_database_file(file, copy); }), kErrSharingViolation);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        // The salvage copy does not take the lock for damage.
+        EXPECT_EQ(error_of([&] { copy_database(kSel, salvaged); }), kErrSharingViolation);
+        EXPECT_FALSE(std::filesystem::exists(salvaged));
+    }
+    copy_database(kSel, salvaged);
+    close_database(kSel);
+    open_database(kOther, salvaged);
+    EXPECT_EQ(records_in(kOther, "Books"), 50);
+}
+
+// Root passes over permission bits: there the create runs as nobody.
+TEST_F(Database, ACreateInAFolderThatCannotBeWrittenIsAccessDenied) {
+    const auto folder = dir.path() / "ro";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    int code = in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 98;
+        create_database(kSel, (folder / "NEW.DBA").string());
+        return 0;
+    });
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    ASSERT_NE(code, 98) << "could not become nobody";
+    EXPECT_EQ(code, 100 + kErrAccessDenied % 100);
+    EXPECT_FALSE(std::filesystem::exists(folder / "NEW.DBA"));
 }
 
 TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {

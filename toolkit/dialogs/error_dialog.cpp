@@ -47,16 +47,6 @@ std::optional<Pending> take_newest() {
     return newest;
 }
 
-// The newest dialog left comes back on top, so the one answered next is
-// the one the user sees. Typing goes nowhere while a dialog waits, so no
-// cursor shows until the last one is answered.
-void raise_newest() {
-    if (pending().empty())
-        rt::hold_cursor_hidden(false);
-    else
-        activate_window(pending().back().kind);
-}
-
 // The answer of a button that does more than close its dialog.
 bool answer(const Pending& dialog, const Symbol& button) {
     const ProgramHooks& hooks = program_hooks();
@@ -132,7 +122,8 @@ bool error_dialog_key(int code) {
         std::optional<Symbol> button;
         if (code == rt::key::Enter) button = message_window_choice(dialog->kind);
         bool closed = close_message_window(dialog->kind);
-        raise_newest();
+        // The one answered next is the one the user sees.
+        raise_newest_error_dialog();
         if (!removed || !closed) return false;
         if (code == rt::key::Esc) return true;
         if (!button) return false;
@@ -141,6 +132,15 @@ bool error_dialog_key(int code) {
     if (pending().empty()) return false;
     const Symbol& kind = pending().back().kind;
     return activate_window(kind) && message_window_key(kind, code);
+}
+
+// Typing goes nowhere while a dialog waits, so no cursor shows until the
+// last one is answered.
+void raise_newest_error_dialog() {
+    if (pending().empty())
+        rt::hold_cursor_hidden(false);
+    else
+        activate_window(pending().back().kind);
 }
 
 int open_error_dialogs() { return static_cast<int>(pending().size()); }

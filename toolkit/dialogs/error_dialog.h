@@ -55,6 +55,8 @@ bool error_dialog_key(int code);
 
 // How many dialogs wait for an answer.
 int open_error_dialogs();
+// Puts the newest dialog back on top, over a screen that has drawn since.
+void raise_newest_error_dialog();
 
 void reset_error_dialogs();
 

@@ -52,6 +52,7 @@ constexpr Message kMessages[] = {
     {3043, "A catalog cannot be copied onto itself or onto the open catalog."},
     {3044, "Operation aborted--a product is missing. Sort the category to number it anew."},
     {3045, "The help file is not in the kit's directory."},
+    {3046, "This catalog is open in another program."},
     {3050, "Only one item can replace this product: remove the second '>'."},
     {3051, "This category is listed twice."},
     {3028, "Tax script error"},
@@ -70,6 +71,7 @@ constexpr Message kMessages[] = {
     {7003, "Path not found."},
     {7021, "Drive is not ready."},
     {7032, "Sharing violation."},
+    {7033, "The file is held by another program."},
 };
 
 }  // namespace

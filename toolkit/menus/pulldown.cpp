@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "runtime/keys.h"
+#include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/entries.h"
 #include "toolkit/menus/long_menu.h"
 #include "toolkit/menus/menu_bar.h"
@@ -331,7 +332,10 @@ bool pulldown_key(int code) {
             program_hooks().quit();
             return true;
         }
+        const int dialogs = open_error_dialogs();
         if (t && choose_highlighted(*t)) return true;
+        // A choice that reported an error leaves its dialog on top.
+        if (open_error_dialogs() > dialogs) return false;
     } else if (code == rt::key::Esc) {
         auto t = highlighted_bar_item();
         if (t && close_newest_boxes(*t, 1)) return true;
