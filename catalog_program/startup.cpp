@@ -90,9 +90,19 @@ std::optional<std::string> prepare_order_file() {
         if (!create_order_file(name)) return failure(file + " could not be created", last_reported_error());
         return std::nullopt;
     }
-    if (!open_existing_order_file(name)) return failure(catalog_file("ORD") + " could not be opened", order_open_error());
+    // A lock that another program keeps on the file beyond the wait ends
+    // the start with the file untouched.
+    auto in_use = [](std::optional<int> code) { return code && order_error_code(*code) == kErrOrderInUse; };
+    const std::string busy = catalog_file("ORD") + " is in use by another program; try again";
+    if (!open_existing_order_file(name)) {
+        if (in_use(order_open_error())) return failure(busy, std::nullopt);
+        return failure(catalog_file("ORD") + " could not be opened", order_open_error());
+    }
     auto kept = reconcile_order();
-    if (!kept) return failure(catalog_file("ORD") + " could not be read", last_reported_error());
+    if (!kept) {
+        if (in_use(last_reported_error())) return failure(busy, std::nullopt);
+        return failure(catalog_file("ORD") + " could not be read", last_reported_error());
+    }
     for (const auto& c : *kept) link_set_category_subtotal(c.category, sum_reals(c.amounts));
     return std::nullopt;
 }

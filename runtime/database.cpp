@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kApplicationId = 0x5A55564F;  // "ZUVO"
 constexpr int kFormatVersion = 1;
+// How long a statement waits for a lock that another program holds on the
+// file before it gives up with 7032.
+constexpr int kLockWaitMs = 2000;
 
 constexpr const char* kSchema = R"sql(
 PRAGMA application_id = 1515542095;
@@ -354,7 +357,7 @@ std::unique_ptr<Database> connect(const std::string& host, int flags) {
         raise(code == kErrMarkedInvalid ? kErrNotOurs : code);
     }
     sqlite3_extended_result_codes(d->c.conn, 1);
-    sqlite3_busy_timeout(d->c.conn, 1000);
+    sqlite3_busy_timeout(d->c.conn, kLockWaitMs);
     return d;
 }
 
@@ -661,6 +664,13 @@ bool hold_database(Selector sel) {
 }
 
 bool held_elsewhere(std::string_view file) { return held_by_other(host_path(file)); }
+
+void wait_until_unlocked(Selector sel) {
+    Database& d = need(sel);
+    if (!sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
+    exec(d, "BEGIN EXCLUSIVE");
+    exec(d, "COMMIT");
+}
 
 void copy_database(Selector sel, std::string_view target_file) {
     Database& from = need(sel);

@@ -28,6 +28,10 @@
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
 // 7032; 1112 for a full disk).
 //
+// A file that another program has locked (a SQLite shell inside a
+// transaction, a backup tool reading it) is waited for about two seconds by
+// every operation that needs it; then the operation raises 7032.
+//
 // "Marked invalid": the file was found damaged (SQLite reports corruption,
 // or a write could not be undone). open_database then raises 1317;
 // open_invalid_database opens it all the same, and copy_database writes
@@ -95,6 +99,10 @@ bool hold_database(Selector sel);
 // Whether another program holds the database file (hold_database); false for
 // a file that is missing or that this program has open.
 bool held_elsewhere(std::string_view file);
+// Waits, as any operation does, until no other program has the selector's
+// file locked; 7032 when one still has after the wait. Outside a
+// transaction only (1327).
+void wait_until_unlocked(Selector sel);
 // Deletes a database file (7002 when missing, 7032 while it is open, 7033
 // while another program holds it).
 void delete_database(std::string_view file);
