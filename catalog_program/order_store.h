@@ -59,6 +59,8 @@ std::optional<std::vector<double>> commit_order_entry(const std::string& categor
 // is never taken for an item without a record.
 std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(const std::string& category, int first,
                                                                              int count);
+// The item's record; nothing without one, or when the file cannot be read
+// (reported).
 std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item);
 // Fails when the item has no record, or on an error (reported).
 bool remove_item(const std::string& category, int item);

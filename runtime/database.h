@@ -28,7 +28,7 @@
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
 // 7032; 1112 for a full disk).
 //
-// A file that another program has locked (a SQLite shell inside a
+// A file that another program has locked (an SQLite shell inside a
 // transaction, a backup tool reading it) is waited for about two seconds by
 // every operation that needs it; then the operation raises 7032.
 //
