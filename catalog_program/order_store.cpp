@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/screens/error_messages.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
 
@@ -36,16 +37,66 @@ std::optional<IndexHandle> known_tree(const std::string& category) {
     return std::nullopt;
 }
 
-// The category's index: known, opened, or (for a store) created empty.
-// A read never writes: without an index there is nothing to read.
-std::optional<IndexHandle> order_category_tree(const std::string& category, bool create = true) {
+// Every error of the order file is reported; a lock that another program
+// holds on it is named as such.
+template <class F>
+bool order_reported(F&& f) {
+    return reported(std::forward<F>(f), order_error_code);
+}
+template <class F>
+bool order_transaction(F&& f) {
+    return in_transaction(kQuantity, std::forward<F>(f), order_error_code);
+}
+
+// The category's index when the file has one: known, or opened now. Raises
+// on any error but its absence, so that a file that cannot be read is never
+// taken for one without orders.
+std::optional<IndexHandle> existing_tree(const std::string& category) {
     if (auto h = known_tree(category)) return h;
     std::optional<IndexHandle> h;
-    if (rt::trap([&] { h = rt::db::open_index(kQuantity, category); }) &&
-        (!create || !reported([&] { h = rt::db::create_index(kQuantity, category, kItemKeyLength, kNodeOrder); })))
-        return std::nullopt;
+    if (auto code = rt::trap([&] { h = rt::db::open_index(kQuantity, category); })) {
+        if (*code == rt::db::kErrNoSuchIndex) return std::nullopt;
+        rt::raise(*code);
+    }
     store().trees.emplace_back(category, *h);
     return h;
+}
+
+void forget_tree(const std::string& category) {
+    std::erase_if(store().trees, [&](const auto& t) { return t.first == category; });
+}
+
+// The category's index, made empty when the file has none (made tells so:
+// a rollback takes it away again). A read never writes: only a store makes
+// an index.
+IndexHandle tree_for_storing(const std::string& category, bool& made) {
+    if (auto h = existing_tree(category)) return *h;
+    IndexHandle h = rt::db::create_index(kQuantity, category, kItemKeyLength, kNodeOrder);
+    store().trees.emplace_back(category, h);
+    made = true;
+    return h;
+}
+
+// Stores the item's record, replacing an earlier one in its place.
+void put_order_record(const std::string& category, int item, const rt::TaggedRecord& record, bool& made) {
+    const IndexHandle tree = tree_for_storing(category, made);
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(tree, key))
+        rt::db::replace_record(kQuantity, *ref, record);
+    else
+        rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, category, record));
+}
+
+// Removes the item's record; false when it has none.
+bool take_order_record(const std::string& category, int item) {
+    auto tree = existing_tree(category);
+    if (!tree) return false;
+    const std::string key = key_of(item);
+    auto ref = rt::db::find_key(*tree, key);
+    if (!ref) return false;
+    rt::db::delete_record(kQuantity, *ref);
+    rt::db::delete_key(*tree, key, *ref);
+    return true;
 }
 
 struct StoredRecord {
@@ -62,6 +113,15 @@ std::vector<StoredRecord> chain_records(const std::string& category) {
         if (!record) rt::raise(rt::db::kErrNotOurs);
         out.push_back({stored.ref, std::move(*record)});
     }
+    return out;
+}
+
+// The amounts of the category's records in chain order: those the start-up
+// sums for its subtotal.
+std::vector<double> chain_amounts(const std::string& category) {
+    std::vector<double> out;
+    for (const auto& stored : chain_records(category))
+        if (auto entry = order_entry(stored.record)) out.push_back(entry->ext);
     return out;
 }
 
@@ -91,10 +151,6 @@ private:
     bool whole_ = false;
 };
 
-void forget_tree(const std::string& category) {
-    std::erase_if(store().trees, [&](const auto& t) { return t.first == category; });
-}
-
 }  // namespace
 
 rt::TaggedRecord order_record(const OrderEntry& e) {
@@ -108,9 +164,13 @@ std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
     return OrderEntry{static_cast<int>(row.value), static_cast<int>(qty.value), ext.value};
 }
 
+int order_error_code(int code) {
+    return code == rt::kErrSharingViolation || code == rt::kErrLockViolation ? kErrOrderInUse : code;
+}
+
 bool create_order_file(const std::string& base_name) {
     store().trees.clear();
-    return reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
+    return order_reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
 }
 
 bool open_existing_order_file(const std::string& base_name) {
@@ -133,13 +193,13 @@ bool order_file_open() { return rt::db::database_open(kQuantity); }
 
 std::optional<std::vector<std::string>> ordered_categories() {
     std::optional<std::vector<std::string>> out;
-    reported([&] { out = rt::db::chain_names(kQuantity); });
+    order_reported([&] { out = rt::db::chain_names(kQuantity); });
     return out;
 }
 
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category) {
     std::optional<std::vector<rt::TaggedRecord>> out;
-    reported([&] {
+    order_reported([&] {
         std::vector<rt::TaggedRecord> records;
         for (auto& r : chain_records(category)) records.push_back(std::move(r.record));
         out = std::move(records);
@@ -156,52 +216,88 @@ std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& catego
     return out;
 }
 
-bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
-    // The index comes first, so that a record is never stored without its key.
-    auto tree = order_category_tree(category);
-    if (!tree) return false;
-    return in_transaction(kQuantity, [&] {
-        const std::string key = key_of(item);
-        if (auto ref = rt::db::find_key(*tree, key)) {
-            rt::db::replace_record(kQuantity, *ref, record);
-        } else {
-            RecordRef added = rt::db::append_record(kQuantity, category, record);
-            rt::db::insert_key(*tree, key, added);
-        }
-        return true;
-    });
-}
-
-std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item) {
-    auto tree = order_category_tree(category, false);
-    if (!tree) return std::nullopt;
-    std::optional<rt::TaggedRecord> out;
-    reported([&] {
-        if (auto ref = rt::db::find_key(*tree, key_of(item))) out = rt::db::fetch_as<rt::TaggedRecord>(kQuantity, *ref);
-    });
+std::optional<std::vector<double>> ordered_amounts(const std::string& category) {
+    std::optional<std::vector<double>> out;
+    order_reported([&] { out = chain_amounts(category); });
     return out;
 }
 
-bool remove_item(const std::string& category, int item) {
-    auto tree = order_category_tree(category, false);
-    if (!tree) return false;
-    return in_transaction(kQuantity, [&] {
-        const std::string key = key_of(item);
-        auto ref = rt::db::find_key(*tree, key);
-        if (!ref) return false;
-        rt::db::delete_record(kQuantity, *ref);
-        rt::db::delete_key(*tree, key, *ref);
+bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
+    bool made = false;
+    const bool ok = order_transaction([&] {
+        put_order_record(category, item, record, made);
         return true;
     });
+    if (!ok && made) forget_tree(category);
+    return ok;
 }
 
-bool clear_category(const std::string& category) {
-    if (!known_tree(category)) return false;
-    forget_tree(category);
-    return in_transaction(kQuantity, [&] {
-        rt::db::delete_index(kQuantity, category);
-        return rt::db::delete_chain(kQuantity, category);
+std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
+                                                      const std::optional<rt::TaggedRecord>& record) {
+    bool made = false;
+    std::vector<double> amounts;
+    const bool ok = order_transaction([&] {
+        if (record)
+            put_order_record(category, item, *record, made);
+        else
+            take_order_record(category, item);
+        amounts = chain_amounts(category);
+        return true;
     });
+    if (!ok) {
+        if (made) forget_tree(category);
+        return std::nullopt;
+    }
+    return amounts;
+}
+
+std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(const std::string& category, int first,
+                                                                             int count) {
+    std::vector<std::optional<rt::TaggedRecord>> out;
+    if (count <= 0) return out;
+    const bool ok = order_reported([&] {
+        const auto tree = existing_tree(category);
+        for (int item = first; item < first + count; ++item) {
+            std::optional<rt::TaggedRecord> record;
+            if (tree)
+                if (auto ref = rt::db::find_key(*tree, key_of(item)))
+                    record = rt::db::fetch_as<rt::TaggedRecord>(kQuantity, *ref);
+            out.push_back(std::move(record));
+        }
+    });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item) {
+    auto records = read_order_items(category, item, 1);
+    if (!records) return std::nullopt;
+    return std::move(records->front());
+}
+
+bool remove_item(const std::string& category, int item) {
+    bool removed = false;
+    order_transaction([&] {
+        removed = take_order_record(category, item);
+        return true;
+    });
+    return removed;
+}
+
+Cleared clear_category(const std::string& category) {
+    bool none = false;
+    const bool ok = order_transaction([&] {
+        none = !existing_tree(category);
+        if (none) return false;
+        // Deleting the index closes its handles, whatever becomes of the
+        // transaction: the entry goes, and the index is opened anew.
+        forget_tree(category);
+        rt::db::delete_index(kQuantity, category);
+        none = !rt::db::delete_chain(kQuantity, category);
+        return !none;
+    });
+    if (ok) return Cleared::cleared;
+    return none ? Cleared::nothing : Cleared::failed;
 }
 
 void close_order_file() {
@@ -209,17 +305,12 @@ void close_order_file() {
     rt::trap([] { rt::db::close_database(kQuantity); });
 }
 
-bool clear_order(const std::string& base_name) {
-    if (catalog_location() != kInFile) return false;
-    return reported([&] { rt::db::delete_database(base_name + ".ORD"); });
-}
-
 bool clear_whole_order(const std::string& base_name) {
     store().trees.clear();
     // Emptied in place and in one step, the file stays held: no other
     // program can take it in between, and a kill keeps the order whole.
     if (order_file_open() && rt::file_exists(base_name + ".ORD"))
-        return reported([] { rt::db::empty_database(kQuantity); });
+        return order_reported([] { rt::db::empty_database(kQuantity); });
     // The file was removed while the program ran: a new one.
     close_order_file();
     return create_order_file(base_name);
@@ -228,7 +319,7 @@ bool clear_whole_order(const std::string& base_name) {
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     const std::vector<std::string> known = categories();
     std::vector<CategoryAmounts> kept;
-    const bool ok = in_transaction(kQuantity, [&] {
+    const bool ok = order_transaction([&] {
         // The catalog is read under one lock too, where its file allows.
         std::optional<rt::db::Transaction> reading;
         rt::trap([&] { reading.emplace(kMaster); });
@@ -249,7 +340,7 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
                 if (!entry) continue;  // of no known shape: adds nothing
                 auto price = prices.price(entry->item);
                 if (!price) {
-                    if (!tree) tree = order_category_tree(category);
+                    if (!tree) tree = existing_tree(category);
                     rt::db::delete_record(kQuantity, stored.ref);
                     if (tree) rt::db::delete_key(*tree, key_of(entry->item), stored.ref);
                     continue;

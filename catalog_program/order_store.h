@@ -23,6 +23,10 @@ rt::TaggedRecord order_record(const OrderEntry& entry);
 // The entry of a record of exactly that shape; nothing otherwise.
 std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record);
 
+// The number the error dialog shows for an error of the order file: a lock
+// that another program holds on it (7032, 7033) is kErrOrderInUse.
+int order_error_code(int code);
+
 // The order file is held for this program alone from before its first byte
 // is read until it is closed (7033 when another program holds it), and a
 // damaged one is refused (1317) with its bytes as they are.
@@ -43,18 +47,34 @@ std::optional<std::vector<std::string>> ordered_categories();
 // nothing when reading fails (reported).
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category);
 std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& category);
+// The amounts of the category's records in chain order, those the start-up
+// sums for the category's subtotal; nothing when reading fails (reported).
+std::optional<std::vector<double>> ordered_amounts(const std::string& category);
 
 // Stores the item's record, replacing an earlier one in its place.
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record);
+// Stores the item's record, or removes it (none given; nothing to remove is
+// no failure), and gives the category's amounts as ordered_amounts does, in
+// one transaction. Nothing when it failed (reported; the file as before).
+std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
+                                                      const std::optional<rt::TaggedRecord>& record);
+// The records of the items first .. first + count - 1, nothing for an item
+// without one; nothing at all when the file cannot be read (reported), which
+// is never taken for an item without a record.
+std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(const std::string& category, int first,
+                                                                             int count);
+// The item's record; nothing without one, or when the file cannot be read
+// (reported).
 std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int item);
-// Fails (quietly) when the item has no record.
+// Fails when the item has no record, or on an error (reported).
 bool remove_item(const std::string& category, int item);
-// Deletes the category's index and records; fails when it had no records.
-bool clear_category(const std::string& category);
+// Deletes the category's index and records: cleared; nothing when it had no
+// records (the file as before); failed on an error (reported, the file as
+// before).
+enum class Cleared { cleared, nothing, failed };
+Cleared clear_category(const std::string& category);
 // Closes <name>.ORD and forgets the indexes; never fails.
 void close_order_file();
-// Deletes the closed file <base name>.ORD.
-bool clear_order(const std::string& base_name);
 // The whole order cleared: the open file made empty in place, in one step,
 // still held (made anew when none is open or its name is gone); reported on
 // error, the file then as it was.

@@ -62,10 +62,13 @@ std::string failure(const std::string& what, std::optional<int> code) {
     return line + ".";
 }
 
-// The order file could not be had: held by another program, or in a folder
-// that may not be written, the line says what to do.
+// The order file could not be had: held by another program, locked by one
+// beyond the wait (the file untouched), or in a folder that may not be
+// written, the line says what to do.
 std::string order_failure(const std::string& file, const std::string& what, std::optional<int> code) {
     if (code == rt::kErrLockViolation) return failure(file + " is open in another program", std::nullopt);
+    if (code && order_error_code(*code) == kErrOrderInUse)
+        return failure(file + " is in use by another program; try again", std::nullopt);
     std::string line = failure(file + " " + what, code);
     if (code == rt::kErrAccessDenied) {
         const std::string name = catalog_base_name();

@@ -25,12 +25,14 @@ inline std::optional<int>& last_store_error() {
     return code;
 }
 
-// Runs f under an error trap: an error is reported and gives false.
+// Runs f under an error trap: an error is reported and gives false. `shown`
+// gives the number the dialog shows for an error's number.
 template <class F>
-bool reported(F&& f) {
+bool reported(F&& f, int (*shown)(int) = nullptr) {
     if (auto code = rt::trap(std::forward<F>(f))) {
-        last_store_error() = code;
-        tk::report_error(*code);
+        const int number = shown ? shown(*code) : *code;
+        last_store_error() = number;
+        tk::report_error(number);
         return false;
     }
     return true;
@@ -39,15 +41,17 @@ bool reported(F&& f) {
 // Runs f in one transaction of the file, committed when f gives true; an
 // error is reported. On failure the file is as it was before.
 template <class F>
-bool in_transaction(rt::db::Selector sel, F&& f) {
+bool in_transaction(rt::db::Selector sel, F&& f, int (*shown)(int) = nullptr) {
     bool ok = false;
-    reported([&] {
-        rt::db::Transaction t(sel);
-        if (f()) {
-            t.commit();
-            ok = true;
-        }
-    });
+    reported(
+        [&] {
+            rt::db::Transaction t(sel);
+            if (f()) {
+                t.commit();
+                ok = true;
+            }
+        },
+        shown);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "ordering/item_screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalog_program/catalog_data.h"
@@ -30,6 +31,13 @@ const std::string kSubtotalLabel = "Subtotal for this category =";
 struct Screen {
     std::vector<ProdSubtotal> subtotals;
     std::optional<ListState> state;
+    // The quantity the order file holds for the row the field is on, as
+    // read when the field started or stored since; nothing for a record of
+    // another shape, which a commit always replaces.
+    std::optional<int> stored_qty;
+    // Esc could not store the row's quantity: the next Esc, unless another
+    // key comes first, closes the screen all the same.
+    bool esc_failed = false;
 };
 
 Screen& screen() {
@@ -45,16 +53,6 @@ ProdSubtotal* first_subtotal(const std::string& category) {
     for (auto& e : screen().subtotals)
         if (e.category == category) return &e;
     return nullptr;
-}
-
-// Changes the category's subtotal by delta: its first entry is removed and
-// the new amount added at the end.
-void change_subtotal(const std::string& category, double delta) {
-    ProdSubtotal* e = first_subtotal(category);
-    if (!e) return;
-    double amount = settled(e->amount + delta);
-    screen().subtotals.erase(screen().subtotals.begin() + (e - screen().subtotals.data()));
-    screen().subtotals.push_back({category, amount});
 }
 
 int list_height() {
@@ -86,70 +84,75 @@ bool ensure_list_state(const std::string& category) {
     return true;
 }
 
-// The item's stored order; 0 and 0.0 without one.
-cp::OrderEntry ordered_quantity(const std::string& category, int item) {
-    auto record = cp::read_order_item(category, item);
-    if (!record) return {item, 0, 0.0};
-    return cp::order_entry(*record).value_or(cp::OrderEntry{item, 0, 0.0});
+using OrderRecord = std::optional<rt::TaggedRecord>;
+
+// The products of a run of items and what the order file holds for each.
+struct Page {
+    int first = 0;
+    std::vector<rt::TaggedRecord> products;
+    std::vector<OrderRecord> orders;  // one per product
+
+    OrderRecord order_of(int item) const {
+        const int i = item - first;
+        if (i < 0 || i >= static_cast<int>(orders.size())) return std::nullopt;
+        return orders[static_cast<std::size_t>(i)];
+    }
+};
+
+// Reads the items first .. first + wanted - 1 that exist, and their orders.
+// Nothing when the order file cannot be read (reported): a row is never
+// drawn without the quantity the file holds for it. Without `read_orders`
+// the items hold no order (the category was just cleared).
+std::optional<Page> read_page(const std::string& category, int first, int wanted, bool read_orders = true) {
+    Page page{first, {}, {}};
+    if (auto products = cp::read_item_page(category, first, wanted)) page.products = std::move(products->records);
+    const int count = static_cast<int>(page.products.size());
+    if (!read_orders) {
+        page.orders.resize(page.products.size());
+        return page;
+    }
+    auto orders = cp::read_order_items(category, first, count);
+    if (!orders) return std::nullopt;
+    page.orders = std::move(*orders);
+    return page;
 }
 
-std::vector<std::string> row_of(const std::string& category, int item, const rt::TaggedRecord& product) {
-    return item_row_texts(product.fields, cp::read_order_item(category, item));
+std::vector<std::string> row_of(const Page& page, std::size_t i) {
+    return item_row_texts(page.products[i].fields, page.orders[i]);
 }
 
-bool write_item_row(const std::string& category, int item, int row) {
-    auto product = cp::read_item(category, item);
-    if (!product) return false;
-    return tk::write_record_row(kProductWindow, row, row_of(category, item, *product));
-}
-
-bool load_item_page(const std::string& category, int first, int wanted) {
-    auto page = cp::read_item_page(category, first, wanted);
-    if (!page) return false;
+// Clears the list and writes the page's rows from the first row.
+void draw_page(const Page& page) {
     std::vector<tk::RowValues> rows;
-    rows.reserve(page->records.size());
-    for (std::size_t i = 0; i < page->records.size(); ++i)
-        rows.push_back(row_of(category, first + static_cast<int>(i), page->records[i]));
+    rows.reserve(page.products.size());
+    for (std::size_t i = 0; i < page.products.size(); ++i) rows.push_back(row_of(page, i));
     tk::activate_record_list(kProductWindow);
     tk::clear_record_list(kProductWindow);
-    return tk::write_record_rows(kProductWindow, rows);
+    tk::write_record_rows(kProductWindow, rows);
 }
 
-void start_quantity_entry(const std::string& category, int top, int item) {
-    cp::OrderEntry q = ordered_quantity(category, item);
+// The quantity field on the row of the item, holding text.
+void start_field(int top, int item, const std::string& text) {
     tk::activate_record_list(kProductWindow);
-    cp::edit_field(quantity_text(q.qty), item - top, 0, kQtyWidth);
+    cp::edit_field(text, item - top, 0, kQtyWidth);
+}
+
+// The field on the item's row holding the quantity the order gives (empty
+// without one).
+void start_quantity_entry(int top, int item, const OrderRecord& order) {
+    std::optional<int> stored = 0;
+    if (order) {
+        auto entry = cp::order_entry(*order);
+        stored = entry ? std::optional<int>(entry->qty) : std::nullopt;
+    }
+    screen().stored_qty = stored;
+    start_field(top, item, quantity_text(stored.value_or(0)));
 }
 
 std::optional<double> item_price(const std::string& category, int item) {
     auto product = cp::read_item(category, item);
     if (!product) return std::nullopt;
     return price_of_fields(product->fields);
-}
-
-// Stores the order record, or removes it for 0 and exactly 0.0. False when
-// the order file did not take it (reported by the store).
-bool set_order_entry(const std::string& category, int item, int quantity, double extended) {
-    if (quantity == 0 && extended == 0.0) {
-        if (cp::remove_item(category, item)) return true;
-        return !cp::read_order_item(category, item);  // nothing was stored: nothing to remove
-    }
-    return cp::store_item(category, item, cp::order_record({item, quantity, extended}));
-}
-
-// Ends the field and stores what it held. Nothing when the text is not a
-// quantity or the price cannot be read; else whether the file took it.
-std::optional<bool> finish_quantity_entry(const std::string& category, int top, int item) {
-    tk::activate_record_list(kProductWindow);
-    auto text = cp::field_text();
-    if (!text) return std::nullopt;
-    auto quantity = quantity_of_text(*text);
-    if (!quantity) return std::nullopt;
-    auto price = item_price(category, item);
-    if (!price) return std::nullopt;
-    double extended = static_cast<double>(*quantity) * *price;
-    tk::write_record_field(kProductWindow, "ext", item - top, extended_text(extended));
-    return set_order_entry(category, item, *quantity, extended);
 }
 
 void drop_quantity_entry() {
@@ -159,22 +162,38 @@ void drop_quantity_entry() {
 
 }  // namespace
 
-// The commit step of a row being left. The subtotal changes by what the
-// order file holds after it less what it held before, so a store that fails
-// (the file stays as it was) leaves the subtotal as it was too.
+// The commit step of a row being left. What the field holds is stored (or
+// the item's record removed), and the category's subtotal becomes the sum
+// of what the order file then holds, summed as the start-up sums it. A
+// quantity the file already holds needs no store. When nothing can be
+// stored the file, the amount cell and the subtotal stay as they were, and
+// the field holds the typed text again.
 bool commit_item_quantity(const std::string& category, int top, int item) {
-    if (!first_subtotal(category)) return false;
-    const double before = ordered_quantity(category, item).ext;
-    auto stored = finish_quantity_entry(category, top, item);
-    const double after = ordered_quantity(category, item).ext;
-    if (stored && !*stored) {
-        // The row shows again what the file holds.
-        tk::activate_record_list(kProductWindow);
-        write_item_row(category, item, item - top);
+    tk::activate_record_list(kProductWindow);
+    auto text = cp::field_text();
+    if (!text) return false;
+    auto quantity = quantity_of_text(*text);
+    auto price = quantity ? item_price(category, item) : std::nullopt;
+    if (!quantity || !price) {
+        start_field(top, item, *text);
+        return false;
     }
-    change_subtotal(category, after - before);
+    const double extended = static_cast<double>(*quantity) * *price;
+    if (screen().stored_qty != *quantity) {
+        OrderRecord record;
+        if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
+        auto amounts = cp::commit_order_entry(category, item, record);
+        if (!amounts) {
+            start_field(top, item, *text);
+            return false;
+        }
+        screen().stored_qty = *quantity;
+        set_category_subtotal(category, cp::sum_reals(*amounts));
+    }
+    tk::activate_record_list(kProductWindow);
+    tk::write_record_field(kProductWindow, "ext", item - top, extended_text(extended));
     show_category_subtotal(category);
-    return stored.value_or(false);
+    return true;
 }
 
 namespace {
@@ -184,146 +203,136 @@ void highlight_item_row(int top, int current, int attr) {
     tk::highlight_record_row(kProductWindow, current - top, attr);
 }
 
-void reset_category_subtotal(const std::string& category, double amount) {
-    set_category_subtotal(category, settled(amount));
-}
-
-// The sum of what the order file holds for the category; nothing when it
-// cannot be read.
-std::optional<double> stored_category_amount(const std::string& category) {
-    auto entries = cp::ordered_entries(category);
-    if (!entries) return std::nullopt;
-    std::vector<double> amounts;
-    for (const auto& e : *entries) amounts.push_back(e.ext);
-    return cp::sum_reals(amounts);
-}
-
-void clear_category_order(const std::string& category, int top, int current, int rows) {
-    bool cleared = cp::clear_category(category);
-    drop_quantity_entry();
-    if (cleared) {
-        reset_category_subtotal(category, 0.0);
-    } else if (auto held = stored_category_amount(category)) {
-        // Nothing was there to clear, or the file kept the records.
-        reset_category_subtotal(category, *held);
-    }
-    load_item_page(category, top, rows);
-    show_category_subtotal(category);
-    start_quantity_entry(category, top, current);
-}
-
-// Clears the whole order: the file is made empty in one step. When that
-// fails the file keeps the order and the subtotals stay.
-void clear_whole_order(const std::string& category, int top, int current, int rows) {
-    const bool emptied = cp::clear_whole_order(cp::catalog_base_name());
-    drop_quantity_entry();
-    if (emptied) {
-        screen().subtotals.clear();
-        ensure_category_subtotal(category);
-    }
-    load_item_page(category, top, rows);
-    show_category_subtotal(category);
-    start_quantity_entry(category, top, current);
-}
-
 struct Move {
     int top, current;
 };
 
+// What a move draws besides the new highlight.
+enum class Redraw {
+    none,
+    scroll_down,  // Up on the first row: the rows move down, the new first row is written
+    scroll_up,    // Down on the last row: the rows move up, the new last row is written
+    page,         // the page from the new first item
+};
+
+// Leaves the current row for another place: the row is committed, then
+// what the new place shows is read and drawn. When the row's quantity
+// cannot be stored, or the order file cannot be read for the new place
+// (reported), the highlight stays and the field holds what it held.
+Move go(const std::string& category, Move from, Move to, Redraw redraw, int rows) {
+    if (!commit_item_quantity(category, from.top, from.current)) return from;
+    auto stay = [&] {
+        start_field(from.top, from.current, quantity_text(screen().stored_qty.value_or(0)));
+        return from;
+    };
+    OrderRecord order;
+    if (redraw == Redraw::page) {
+        auto page = read_page(category, to.top, rows);
+        if (!page) return stay();
+        draw_page(*page);
+        order = page->order_of(to.current);
+    } else if (redraw == Redraw::none) {
+        auto orders = cp::read_order_items(category, to.current, 1);
+        if (!orders) return stay();
+        order = orders->front();
+    } else {
+        // The row that comes into view is the new current one.
+        auto page = read_page(category, to.current, 1);
+        if (!page) return stay();
+        tk::activate_record_list(kProductWindow);
+        tk::scroll_record_list(redraw == Redraw::scroll_up ? 1 : -1);
+        if (!page->products.empty()) tk::write_record_row(kProductWindow, to.current - to.top, row_of(*page, 0));
+        order = page->order_of(to.current);
+    }
+    start_quantity_entry(to.top, to.current, order);
+    return to;
+}
+
+// Draws the page from top again, every item without an order, and starts
+// an empty field on the current row.
+void show_cleared_page(const std::string& category, int top, int current, int rows) {
+    if (auto page = read_page(category, top, rows, false)) draw_page(*page);
+    show_category_subtotal(category);
+    start_quantity_entry(top, current, std::nullopt);
+}
+
+// F2. When the order file cannot be cleared (reported) nothing changes:
+// the field keeps what was typed.
+void clear_category_order(const std::string& category, int top, int current, int rows) {
+    double amount = 0.0;
+    switch (cp::clear_category(category)) {
+        case cp::Cleared::failed: return;
+        case cp::Cleared::cleared: break;
+        case cp::Cleared::nothing:
+            // Nothing was there to clear through the index; the records the
+            // start-up would sum are summed here.
+            if (auto amounts = cp::ordered_amounts(category)) amount = cp::sum_reals(*amounts);
+            break;
+    }
+    drop_quantity_entry();
+    set_category_subtotal(category, amount);
+    show_cleared_page(category, top, current, rows);
+}
+
+// F3: the file is made empty in one step and stays held. When that fails
+// (reported: another program's lock, a full disk) the file keeps the order
+// and nothing changes; when no file can be had at all, no order is held.
+void clear_whole_order(const std::string& category, int top, int current, int rows) {
+    if (!cp::clear_whole_order(cp::catalog_base_name()) && cp::order_file_open()) return;
+    drop_quantity_entry();
+    screen().subtotals.clear();
+    ensure_category_subtotal(category);
+    show_cleared_page(category, top, current, rows);
+}
+
 Move move_in_item_list(int code, const std::string& category, int bottom, int last, int top, int current) {
     const int rows = bottom - top + 1;
-    auto commit = [&] { commit_item_quantity(category, top, current); };
-    auto start = [&](int t, int c) { start_quantity_entry(category, t, c); };
-    auto load = [&](int first) { load_item_page(category, first, rows); };
+    const Move from{top, current};
+    auto to = [&](int t, int c, Redraw redraw = Redraw::none) { return go(category, from, {t, c}, redraw, rows); };
     switch (code) {
         case kUp:
-            if (top == 0 && current == 0) return {0, 0};
-            if (current == top) {
-                commit();
-                tk::activate_record_list(kProductWindow);
-                tk::scroll_record_list(-1);
-                write_item_row(category, top - 1, 0);
-                start(top - 1, top - 1);
-                return {top - 1, top - 1};
-            }
-            commit();
-            start(top, current - 1);
-            return {top, current - 1};
+            if (top == 0 && current == 0) return from;
+            if (current == top) return to(top - 1, top - 1, Redraw::scroll_down);
+            return to(top, current - 1);
         case kDown:
             if (current == last) return {top, last};
-            if (current == bottom) {
-                auto product = cp::read_item(category, bottom + 1);
-                commit();
-                tk::activate_record_list(kProductWindow);
-                tk::scroll_record_list(1);
-                if (product) tk::write_record_row(kProductWindow, rows - 1, row_of(category, bottom + 1, *product));
-                start(top + 1, bottom + 1);
-                return {top + 1, bottom + 1};
-            }
-            commit();
-            start(top, current + 1);
-            return {top, current + 1};
+            if (current == bottom) return to(top + 1, bottom + 1, Redraw::scroll_up);
+            return to(top, current + 1);
         case kPgUp:
-            if (top == 0 && current == 0) return {0, 0};
-            commit();
+            if (top == 0 && current == 0) return from;
             if (current == top) {
-                int first = top - rows >= 0 ? top - rows : 0;
-                load(first);
-                start(first, first);
-                return {first, first};
+                const int first = top - rows >= 0 ? top - rows : 0;
+                return to(first, first, Redraw::page);
             }
-            start(top, top);
-            return {top, top};
+            return to(top, top);
         case kPgDn:
-            if (last == bottom && current == bottom) return {top, bottom};
-            commit();
+            if (last == bottom && current == bottom) return from;
             if (current == bottom) {
-                if (bottom + rows <= last) {
-                    load(top + rows);
-                    start(top + rows, bottom + rows);
-                    return {top + rows, bottom + rows};
-                }
-                int first = top + last - bottom;
-                load(first);
-                start(first, last);
-                return {first, last};
+                if (bottom + rows <= last) return to(top + rows, bottom + rows, Redraw::page);
+                return to(top + last - bottom, last, Redraw::page);
             }
-            if (last < bottom) {
-                start(top, last);
-                return {top, last};
-            }
-            start(top, bottom);
-            return {top, bottom};
+            if (last < bottom) return to(top, last);
+            return to(top, bottom);
         case kCtrlPgUp:
-            commit();
-            load(0);
-            start(0, 0);
-            return {0, 0};
+            return to(0, 0, Redraw::page);
         case kCtrlPgDn:
-            if (last >= rows) {
-                commit();
-                load(last - rows + 1);
-                start(last - rows + 1, last);
-                return {last - rows + 1, last};
-            }
-            if (current == last) return {top, last};
+            if (last >= rows) return to(last - rows + 1, last, Redraw::page);
+            if (current == last) return from;
             break;
         case kEnter:
-            commit();
-            start(top, current);
-            return {top, current};
+            return to(top, current);
         case kF2:
             clear_category_order(category, top, current, rows);
-            return {top, current};
+            return from;
         case kF3:
             clear_whole_order(category, top, current, rows);
-            return {top, current};
+            return from;
         default:
             break;
     }
     tk::activate_record_list(kProductWindow);
     cp::field_key(code);
-    return {top, current};
+    return from;
 }
 
 // The screen raises its own window for every step; an error dialog that a
@@ -333,11 +342,21 @@ void keep_dialog_on_top() {
     if (auto code = cp::last_reported_error()) tk::activate_window(tk::dialog_kind_for(*code));
 }
 
+// Esc. A row whose quantity cannot be stored keeps the screen open once,
+// the typed quantity in its field, so that nothing typed is lost unseen; a
+// second Esc tries again and closes the screen whatever comes of it.
 void close_item_list() {
+    const ListState s = *screen().state;
+    if (!commit_item_quantity(s.category, s.top, s.current)) {
+        if (!screen().esc_failed) {
+            screen().esc_failed = true;
+            return;
+        }
+        drop_quantity_entry();
+    }
+    screen().esc_failed = false;
     cp::remove_object(cp::ObjectKind::product);
-    ListState s = *screen().state;
     screen().state.reset();
-    commit_item_quantity(s.category, s.top, s.current);
     rt::show_cursor(false);
     tk::close_record_list(kProductWindow);
     tk::close_window(kTotalWindow);
@@ -367,23 +386,31 @@ bool run_item_list(const std::string& category) {
         rt::show_cursor(false);
         return false;
     }
+    // What the first page shows is read before anything opens.
+    auto page = read_page(category, 0, h - 2);
+    if (!page) {
+        screen().state.reset();
+        rt::show_cursor(false);
+        return false;
+    }
     cp::push_object(cp::ObjectKind::product);
     tk::open_window(kTotalWindow, 0, h - 1);
     tk::write_in_window(kTotalWindow, 0, 0, category);
     tk::write_in_window(kTotalWindow, 30, 0, kSubtotalLabel);
     tk::open_record_list(kProductWindow);
     ensure_category_subtotal(category);
-    load_item_page(category, 0, h - 2);
+    draw_page(*page);
     cp::show_instruction(cp::ScreenContext::product);
     auto colours = tk::get_menu_colors(tk::kMenuColours);
     highlight_item_row(0, 0, colours ? colours->bar : 0x70);
-    start_quantity_entry(category, 0, 0);
+    start_quantity_entry(0, 0, page->order_of(0));
     keep_dialog_on_top();
     return true;
 }
 
 bool item_list_key(int code) {
     if (!screen().state) return false;
+    if (code != kEsc) screen().esc_failed = false;
     if (code == kF1) {
         const ListState& s = *screen().state;
         auto product = cp::read_item(s.category, s.current);
@@ -393,6 +420,7 @@ bool item_list_key(int code) {
     }
     if (code == kEsc) {
         close_item_list();
+        keep_dialog_on_top();
         return true;
     }
     auto colours = tk::get_menu_colors(tk::kMenuColours);
@@ -414,10 +442,19 @@ void set_category_subtotal(const std::string& category, double amount) {
     screen().subtotals.push_back({category, amount});
 }
 
+// The categories are added in ascending byte order of their names, the
+// order in which the start-up makes their entries, so that the sum is the
+// one a start-up on the same order file gives, whatever order the commits
+// left the entries in.
 double order_subtotal() {
+    std::vector<const ProdSubtotal*> entries;
+    entries.reserve(screen().subtotals.size());
+    for (const auto& e : screen().subtotals) entries.push_back(&e);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ProdSubtotal* a, const ProdSubtotal* b) { return a->category < b->category; });
     std::vector<double> amounts;
-    amounts.reserve(screen().subtotals.size());
-    for (const auto& e : screen().subtotals) amounts.push_back(e.amount);
+    amounts.reserve(entries.size());
+    for (const ProdSubtotal* e : entries) amounts.push_back(e->amount);
     return settled(cp::sum_reals(amounts));
 }
 

@@ -33,8 +33,10 @@ bool run_item_list(const std::string& category);
 bool item_list_key(int code);
 
 // Stores the quantity typed on the row of `item` (top: the item on the first
-// row) and changes the category subtotal by what the order file holds now
-// less what it held before. False when nothing new was stored.
+// row); the category subtotal becomes the sum of what the order file then
+// holds for the category, summed as the start-up sums it. False when it
+// could not be stored: the file, the amount cell and the subtotal stay as
+// they were, and the field holds the typed text again.
 bool commit_item_quantity(const std::string& category, int top, int item);
 
 // --- Category subtotals ---
@@ -47,8 +49,9 @@ struct ProdSubtotal {
 // Removes every entry of the category, then adds (category, amount) at the
 // end. Always succeeds.
 void set_category_subtotal(const std::string& category, double amount);
-// The sum of all entries, added in store order; 0.0 with none. A sum within
-// half a cent of zero is 0.0.
+// The sum of all entries, added in ascending byte order of the category
+// names (as the start-up makes them); 0.0 with none. A sum within half a
+// cent of zero is 0.0.
 double order_subtotal();
 // The amount of the category's first entry.
 std::optional<double> category_subtotal(const std::string& category);

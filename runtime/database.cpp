@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kApplicationId = 0x5A55564F;  // "ZUVO"
 constexpr int kFormatVersion = 1;
+// How long a statement waits for a lock that another program holds on the
+// file before it gives up with 7032.
+constexpr int kLockWaitMs = 2000;
 
 constexpr const char* kSchema = R"sql(
 PRAGMA application_id = 1515542095;
@@ -387,7 +390,7 @@ std::unique_ptr<Database> connect(const std::string& host, int flags, int hold_f
         raise(code == kErrMarkedInvalid ? kErrNotOurs : code);
     }
     sqlite3_extended_result_codes(d->c.conn, 1);
-    sqlite3_busy_timeout(d->c.conn, 1000);
+    sqlite3_busy_timeout(d->c.conn, kLockWaitMs);
     return d;
 }
 

@@ -28,6 +28,10 @@
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
 // 7032, 7033; 1112 for a full disk).
 //
+// A file that another program has locked (an SQLite shell inside a
+// transaction, a backup tool reading it) is waited for about two seconds by
+// every operation that needs it; then the operation raises 7032.
+//
 // "Marked invalid": the file was found damaged (SQLite reports corruption,
 // or a write could not be undone). open_database then raises 1317;
 // open_invalid_database opens it all the same, and copy_database writes

@@ -24,6 +24,8 @@ std::string error_text_catalog(int code) {
         return "No shipping charge for this state and shipping method.";
     case kErrCustomerAddress:
         return "The customer's state, zip, phone or fax cannot be read. Select Invoice\\Prepare";
+    case kErrOrderInUse:
+        return "The order is in use by another program. Try again.";
     default:
         return "Error no : " + rt::integer_to_text(code);
     }

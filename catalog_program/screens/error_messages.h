@@ -12,6 +12,9 @@ constexpr int kErrInvalidState = 3035;
 constexpr int kErrNoPaymentNumber = 3036;
 constexpr int kErrNoShippingCharge = 3037;
 constexpr int kErrCustomerAddress = 3038;
+// Another program holds a lock on the order file (a second program inside a
+// transaction on it, a backup tool reading it).
+constexpr int kErrOrderInUse = 3039;
 
 // The text of the number; "Error no : " and the number for one without a
 // text of its own. For 3036 the please-wait window is closed first when it

@@ -20,6 +20,7 @@ TEST(ErrorTexts, TableAndFallback) {
         {3036, "No check or credit card numbers. Select Invoice\\Prepare"},
         {3037, "No shipping charge for this state and shipping method."},
         {3038, "The customer's state, zip, phone or fax cannot be read. Select Invoice\\Prepare"},
+        {3039, "The order is in use by another program. Try again."},
         {1301, "Error no : 1301"},
         {1, "Error no : 1"},
         {0, "Error no : 0"},

@@ -40,6 +40,7 @@ inline rt::TaggedRecord product(const std::string& line, double price) {
 struct CatalogContents {
     std::map<std::string, std::vector<std::pair<std::string, double>>> categories;
     std::string shipping = "UPS: $4.50 TO CA;\nAIR: $12 TO CA;\n";
+    std::string tax;
     bool footer = false;
 };
 
@@ -97,6 +98,9 @@ protected:
         }
         if (!contents.shipping.empty()) {
             ASSERT_TRUE(cs::set_catalog_setting("Shipping", contents.shipping));
+        }
+        if (!contents.tax.empty()) {
+            ASSERT_TRUE(cs::set_catalog_setting("Tax", contents.tax));
         }
         std::string text;
         for (const auto& [category, items] : contents.categories) {

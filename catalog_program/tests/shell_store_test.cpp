@@ -138,10 +138,10 @@ TEST_F(OrderStore, StoreReplaceRemoveAndListRoundTrips) {
     EXPECT_EQ(read_order_item("Books", 1), order(1, 1, 2.5));
 
     // Clearing one category, then the whole order.
-    EXPECT_TRUE(clear_category("Books"));
-    EXPECT_FALSE(clear_category("Books"));
+    EXPECT_EQ(clear_category("Books"), Cleared::cleared);
+    EXPECT_EQ(clear_category("Books"), Cleared::nothing);
     EXPECT_EQ(read_order_item("Toys", 0), std::nullopt);  // an empty index, no records
-    EXPECT_FALSE(clear_category("Toys"));
+    EXPECT_EQ(clear_category("Toys"), Cleared::nothing);
     EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Games"}));
     ASSERT_TRUE(clear_whole_order("SHOP"));
     EXPECT_EQ(ordered_categories(), std::vector<std::string>{});

@@ -1,9 +1,9 @@
 // The item selection screen on a catalog the kit built, after the catalog
 // program's own start-up, on the headless screen.
-#include <sqlite3.h>
 
 #include <cmath>
 
+#include "catalog_program/screens/error_messages.h"
 #include "catalog_program/screens/title_panel.h"
 #include "catalog_program/tests/shell_fixture.h"
 #include "ordering/item_rows.h"
@@ -11,6 +11,7 @@
 #include "ordering/link.h"
 #include "runtime/database.h"
 #include "runtime/windows.h"
+#include "tests/support/db_lock.h"
 #include "toolkit/windows/named_windows.h"
 
 namespace {
@@ -304,62 +305,133 @@ TEST_F(ItemScreen, ClearedItemsLeaveNoResidue) {
     EXPECT_EQ(subtotal_cell(), "          $0.00");
 }
 
-// A second connection holds the order file's write lock, so every write of
-// the store fails (reported) while reads go on.
+// Another program holds a lock on the order file: exclusive (an SQLite
+// shell after BEGIN EXCLUSIVE and a SELECT: no read, no write) or shared (a
+// backup reading it: reads go on, writes do not). Each refused step waits
+// about two seconds, reports that the order is in use, and changes nothing.
 class LockedOrderFile : public ItemScreen {
 protected:
-    void lock() {
-        ASSERT_EQ(sqlite3_open(in_program_dir("SHOP.ORD").c_str(), &db_), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    using Kind = zuvo_test::HeldLock::Kind;
+    void lock(Kind kind) {
+        holder_.emplace(ZUVO_DB_LOCK, in_program_dir("SHOP.ORD"), kind);
+        ASSERT_TRUE(holder_->held());
     }
-    void unlock() {
-        if (!db_) return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    void unlock() { holder_.reset(); }
     void TearDown() override {
         unlock();
         ItemScreen::TearDown();
     }
-    sqlite3* db_ = nullptr;
+    // The dialog of the refusal is on top; Esc closes it.
+    void expect_in_use() {
+        EXPECT_EQ(reported(), std::vector<int>{cp::kErrOrderInUse});
+        ASSERT_EQ(cp::top_object(), cp::ObjectKind::error);
+        EXPECT_TRUE(screen_shows("The order is in use by"));
+        cp::route_event(cp::ObjectKind::error, kEsc);
+    }
+    std::optional<zuvo_test::HeldLock> holder_;
 };
 
-TEST_F(LockedOrderFile, FailedCommitsKeepTheSubtotalTrue) {
+TEST_F(LockedOrderFile, AFailedCommitKeepsTheTypedQuantityAndLeavingAgainRetries) {
     start();
     ASSERT_TRUE(ord::run_item_list("Books"));
     type("3");
     press(kEnter);  // Pear 3 = 7.50 stored
+    for (Kind kind : {Kind::exclusive, Kind::shared}) {
+        SCOPED_TRACE(kind == Kind::exclusive ? "exclusive" : "shared");
+        reported();
+        lock(kind);
+        press(kBackspace);
+        type("4");
+        press(kDown);
+        expect_in_use();
+        EXPECT_EQ(cp::top_object(), cp::ObjectKind::product);
+        // The highlight stays, the field holds what was typed, the amount
+        // and the subtotal are what the file holds.
+        EXPECT_EQ(ord::list_state()->current, 0);
+        EXPECT_EQ(qty_cell(0), "4   ");
+        EXPECT_EQ(ext_cell(0), "          $7.50");
+        EXPECT_EQ(*ord::category_subtotal("Books"), 7.5);
+        EXPECT_EQ(subtotal_cell(), "          $7.50");
+        unlock();
+        press(kDown);  // the lock is gone: stored now
+        EXPECT_TRUE(reported().empty());
+        EXPECT_EQ(ord::list_state()->current, 1);
+        EXPECT_EQ(stored("Books", 0)->qty, 4);
+        EXPECT_EQ(ext_cell(0), "         $10.00");
+        EXPECT_EQ(*ord::category_subtotal("Books"), 10.0);
+        press(kUp);
+        press(kBackspace);
+        type("3");
+        press(kEnter);
+        EXPECT_EQ(stored("Books", 0)->qty, 3);
+    }
+}
+
+TEST_F(LockedOrderFile, NothingIsReadOrShownThatTheFileCannotGive) {
+    start();
+    ASSERT_TRUE(ord::run_item_list("Books"));
+    type("3");
+    press(kDown);
+    press(kEsc);
     reported();
-    lock();
-    press(kBackspace);
-    type("4");
-    press(kDown);  // replacing fails
-    EXPECT_FALSE(reported().empty());
-    // The dialog stays on top of the list and takes the keys.
-    EXPECT_EQ(cp::top_object(), cp::ObjectKind::error);
-    EXPECT_EQ(rt::screen_row(6).substr(25, 1), "\xDA");  // its frame, at (25, 6)
-    cp::route_event(cp::ObjectKind::error, kEsc);
-    EXPECT_EQ(cp::top_object(), cp::ObjectKind::product);
-    EXPECT_DOUBLE_EQ(*ord::category_subtotal("Books"), 7.5);
-    EXPECT_EQ(qty_cell(0), "   3");  // the row shows what the file holds
-    EXPECT_EQ(ext_cell(0), "          $7.50");
-    EXPECT_EQ(ord::list_state()->current, 1);
-    press(kUp);
-    press(kBackspace);
-    press(kEnter);  // removing fails
-    reported();
-    EXPECT_DOUBLE_EQ(*ord::category_subtotal("Books"), 7.5);
-    press(kF2);  // clearing the category fails: the records stay, and so does the subtotal
-    EXPECT_DOUBLE_EQ(*ord::category_subtotal("Books"), 7.5);
-    EXPECT_EQ(stored("Books", 0)->qty, 3);
-    unlock();
-    press(kBackspace);
-    type("5");
-    press(kEsc);  // closes, storing what was typed
+    lock(Kind::exclusive);
+    // Opening a category: nothing opens.
+    EXPECT_FALSE(ord::run_item_list("Books"));
     EXPECT_FALSE(ord::list_state());
-    EXPECT_EQ(stored("Books", 0)->qty, 5);
-    EXPECT_DOUBLE_EQ(ord::order_subtotal(), 12.5);
+    expect_in_use();
+    EXPECT_NE(cp::top_object(), cp::ObjectKind::product);
+    unlock();
+    ASSERT_TRUE(ord::run_item_list("Books"));
+    EXPECT_EQ(qty_cell(0), "3   ");
+    press(kDown);
+    lock(Kind::exclusive);
+    // A move whose new row cannot be read stays where it is.
+    press(kUp);
+    expect_in_use();
+    EXPECT_EQ(ord::list_state()->current, 1);
+    EXPECT_EQ(qty_cell(0), "   3");
+    // Esc on a row with nothing new to store closes without the file.
+    press(kEsc);
+    EXPECT_TRUE(reported().empty());
+    EXPECT_FALSE(ord::list_state());
+    EXPECT_DOUBLE_EQ(ord::order_subtotal(), 7.5);
+}
+
+TEST_F(LockedOrderFile, ClearingAndEscapeUnderALock) {
+    start();
+    ASSERT_TRUE(ord::run_item_list("Books"));
+    type("3");
+    press(kEnter);
+    reported();
+    lock(Kind::shared);
+    press(kBackspace);
+    type("2");
+    for (int key : {kF2, kF3}) {
+        press(key);  // refused: the records, the subtotal and what was typed stay
+        expect_in_use();
+        EXPECT_EQ(*ord::category_subtotal("Books"), 7.5);
+        EXPECT_EQ(ext_cell(0), "          $7.50");
+        EXPECT_EQ(qty_cell(0), "2   ");
+        EXPECT_TRUE(cp::order_file_open());
+    }
+    // Esc that cannot store keeps the screen open once; the next Esc tries
+    // again and closes it.
+    press(kEsc);
+    expect_in_use();
+    EXPECT_TRUE(ord::list_state());
+    EXPECT_EQ(qty_cell(0), "2   ");
+    press(kEsc);
+    expect_in_use();
+    EXPECT_FALSE(ord::list_state());
+    EXPECT_EQ(cp::top_object(), cp::ObjectKind::pulldn);
+    unlock();
+    EXPECT_EQ(stored("Books", 0)->qty, 3);
+    EXPECT_DOUBLE_EQ(ord::order_subtotal(), 7.5);
+    ASSERT_TRUE(ord::run_item_list("Books"));
+    press(kF2);
+    EXPECT_TRUE(reported().empty());
+    EXPECT_FALSE(stored("Books", 0));
+    EXPECT_EQ(*ord::category_subtotal("Books"), 0.0);
 }
 
 // The order file went missing behind the program's back: F3 makes it

@@ -3,6 +3,10 @@
 // invoice viewed and written.
 #include <sys/stat.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+
 #include "catalog_program/menu_actions.h"
 #include "catalog_program/screens/error_messages.h"
 #include "catalog_program/screens/title_panel.h"
@@ -22,6 +26,14 @@ protected:
         ShellTest::SetUp();
         ord::reset_item_screen();
         build_catalog();
+        start_program();
+    }
+    // A new run of the program on the files as they are.
+    void restart() {
+        reset_all();
+        ord::reset_item_screen();
+        install_hooks();
+        rt::set_current_directory(dir.str());
         start_program();
     }
     void TearDown() override {
@@ -71,11 +83,7 @@ TEST_F(OrderingFlow, SelectOrdersAndTheOrderOutlivesARestart) {
     EXPECT_TRUE(screen_shows("$36.25"));
 
     // A new run of the program rebuilds the subtotals from the order file.
-    reset_all();
-    ord::reset_item_screen();
-    install_hooks();
-    rt::set_current_directory(dir.str());
-    start_program();
+    restart();
     EXPECT_DOUBLE_EQ(ord::order_subtotal(), 36.25);
     EXPECT_TRUE(screen_shows("$36.25"));
     ASSERT_TRUE(cp::list_box_action("Select", "Books"));
@@ -127,6 +135,164 @@ TEST_F(OrderingFlow, ViewShowsTheInvoice) {
     ASSERT_TRUE(cp::menu_action("View"));
     EXPECT_EQ(cp::top_object(), cp::ObjectKind::display);
     EXPECT_TRUE(screen_shows("Ship to :"));
+}
+
+// The same order gives the same sums and the same invoice however it was
+// typed and after a restart: prices and rates whose charges fall on a half
+// cent, quantities typed, replaced, zeroed and cleared in three categories.
+class SameOrderSameInvoice : public OrderingFlow {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ord::reset_item_screen();
+        cp::test::CatalogContents contents;
+        contents.categories["Art"] = {{"Pen", 0.10}, {"Lamp", 19.99}};
+        contents.categories["Books"] = {{"Pear", 10.30}, {"Pen", 0.10}, {"Lamp", 19.99}};
+        contents.categories["Toys"] = {{"Kite", 10.30}, {"Ball", 0.10}};
+        contents.tax = "SALES: 5% ON PRODUCT IN NY;\nCITY: 7.25% ON PRODUCT IN NY\n";
+        contents.shipping = "UPS: $4.50 TO NY;\n";
+        build_catalog(contents);
+        categories = {{"Art", 2}, {"Books", 3}, {"Toys", 2}};
+        start_run();
+    }
+    void start_run() {
+        start_program();
+        fill_customer();
+        cp::set_customer_field("s_cust_state", "ny");
+        type_number("1234");
+        open.reset();
+    }
+
+    enum class What { quantity, zero, clear, clear_category, clear_order };
+    struct Step {
+        std::string category;
+        int item = 0;
+        What what = What::quantity;
+        int qty = 0;
+        int leave = 0x0D;  // Enter, Down or Up
+    };
+
+    void apply(const Step& step) {
+        if (open != step.category) {
+            if (open) press(0x1B);
+            ASSERT_TRUE(cp::list_box_action("Select", step.category));
+            open = step.category;
+        }
+        while (ord::list_state()->current < step.item) press(0x106);
+        while (ord::list_state()->current > step.item) press(0x105);
+        auto clear_field = [&] {
+            for (int i = 0; i < 4; ++i) press(0x11B);
+        };
+        switch (step.what) {
+            case What::quantity:
+                clear_field();
+                type(std::to_string(step.qty));
+                press(step.leave);
+                break;
+            case What::zero:
+                clear_field();
+                type("0");
+                press(step.leave);
+                break;
+            case What::clear:
+                clear_field();
+                press(step.leave);
+                break;
+            case What::clear_category: press(0x141); break;
+            case What::clear_order: press(0x13E); break;
+        }
+    }
+
+    struct Sums {
+        std::map<std::string, std::uint64_t> categories;  // the bits of each subtotal
+        std::uint64_t order = 0;
+        std::string invoice;
+    };
+    Sums sums() {
+        Sums out;
+        for (const auto& [category, items] : categories)
+            out.categories[category] = std::bit_cast<std::uint64_t>(ord::category_subtotal(category).value_or(0.0));
+        out.order = std::bit_cast<std::uint64_t>(ord::order_subtotal());
+        out.invoice = ord::invoice_text().value_or("no invoice");
+        return out;
+    }
+
+    // Runs the steps from an empty order; after each, the sums and the
+    // invoice of the run are those of a fresh start on that order file.
+    void run_and_restart(const std::vector<Step>& steps) {
+        const fs::path order = fs::path(program_dir) / "SHOP.ORD";
+        std::vector<Sums> seen;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            apply(steps[k]);
+            seen.push_back(sums());
+            fs::copy_file(order, dir.path() / ("order" + std::to_string(k)), fs::copy_options::overwrite_existing);
+        }
+        EXPECT_TRUE(reported().empty());
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            SCOPED_TRACE("after step " + std::to_string(k));
+            reset_all();
+            fs::copy_file(dir.path() / ("order" + std::to_string(k)), order, fs::copy_options::overwrite_existing);
+            restart_run();
+            const Sums fresh = sums();
+            EXPECT_EQ(fresh.categories, seen[k].categories);
+            EXPECT_EQ(fresh.order, seen[k].order);
+            EXPECT_EQ(fresh.invoice, seen[k].invoice);
+        }
+        // The next run starts from an empty order.
+        reset_all();
+        fs::remove(order);
+        restart_run();
+    }
+    void restart_run() {
+        rt::remove_all_windows();
+        ord::reset_item_screen();
+        install_hooks();
+        rt::set_current_directory(dir.str());
+        start_run();
+    }
+
+    std::vector<std::pair<std::string, int>> categories;  // name, items
+    std::optional<std::string> open;                      // the category whose list is open
+};
+
+TEST_F(SameOrderSameInvoice, OneItemRetyped) {
+    // 5 on $10.30, then 1 in its place: 5% of $10.30 is half a cent over
+    // $0.51, and the invoice says $0.52 in the run as after a restart.
+    run_and_restart({{"Books", 0, What::quantity, 5}, {"Books", 0, What::quantity, 1}});
+    ASSERT_TRUE(cp::list_box_action("Select", "Books"));
+    type("5");
+    press(0x0D);
+    press(0x11B);
+    type("1");
+    press(0x0D);
+    auto text = ord::invoice_text();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("SALES 5.00% of subtotal" + std::string(25, ' ') + " " + std::string(10, ' ') + "$0.52"),
+              std::string::npos)
+        << *text;
+}
+
+TEST_F(SameOrderSameInvoice, GeneratedOrders) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<Step> steps;
+        for (int i = 0; i < 14; ++i) {
+            const auto& [category, items] = categories[static_cast<std::size_t>(below(3))];
+            Step step{category, below(items)};
+            const int kind = below(20);
+            step.what = kind < 13 ? What::quantity
+                        : kind < 16 ? What::zero
+                        : kind < 18 ? What::clear
+                        : kind < 19 ? What::clear_category
+                                    : What::clear_order;
+            step.qty = 1 + below(kind % 2 ? 12 : 5);
+            step.leave = std::vector<int>{0x0D, 0x106, 0x105}[static_cast<std::size_t>(below(3))];
+            steps.push_back(step);
+        }
+        run_and_restart(steps);
+    }
 }
 
 }  // namespace

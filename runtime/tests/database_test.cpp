@@ -665,6 +665,7 @@ TEST_F(Database, ADamagedFileHadWithoutMarksKeepsEveryByte) {
     EXPECT_TRUE(zuvo_test::read_file(file) == damaged);
     EXPECT_EQ(error_of([&] { open_database(kSel, file); }), kErrMarkedInvalid);
     EXPECT_FALSE(zuvo_test::read_file(file) == damaged);
+}
 
 TEST_F(Database, AHoldIsRefusedWhenAnotherFileHasTakenTheName) {
     create_database(kSel, file);

@@ -66,6 +66,9 @@ protected:
         order_first_item(1, "2");
         ASSERT_TRUE(t().wait_for(error)) << t().screen_text();
         t().keys({"Escape"});
+        // The typed quantity stays in its field; cleared, the row has
+        // nothing left to store and the list closes.
+        t().keys({"BSpace"});
         close_category();
         quit_catalog();
         EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
