@@ -4,7 +4,7 @@
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
 #include "runtime/error.h"
-#include "tests/support/sqlite_lock.h"
+#include "tests/support/db_lock.h"
 
 namespace cs::test {
 namespace {
@@ -202,13 +202,13 @@ TEST_F(CatalogFiles, ACatalogAnotherKitHasOpenIsRefusedToItAndLeftAsItIs) {
 // for and reported; nothing that could not be read is taken for absent, and
 // nothing is made of it.
 TEST_F(CatalogFiles, UnderAnotherProgramsLockWhatCannotBeReadIsNotTakenForAbsent) {
-    using zuvo_test::SqliteLock;
+    using zuvo_test::HeldLock;
     make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
     ASSERT_TRUE(set_catalog_setting("Title", "The Shop"));
     ASSERT_TRUE(last_record_number("Books"));
     const std::string shop = zuvo_test::read_file(path("SHOP.DBA"));
     {
-        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::exclusive);
+        HeldLock lock(path("SHOP.DBA"), HeldLock::Kind::exclusive);
         ASSERT_TRUE(lock.held());
         EXPECT_TRUE(read_catalog_setting("Title").unread);
         EXPECT_FALSE(read_catalog_setting("Title").value);
@@ -219,7 +219,7 @@ TEST_F(CatalogFiles, UnderAnotherProgramsLockWhatCannotBeReadIsNotTakenForAbsent
     }
     {
         // Readers are let in; a store waits and is refused.
-        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::shared);
+        HeldLock lock(path("SHOP.DBA"), HeldLock::Kind::shared);
         ASSERT_TRUE(lock.held());
         EXPECT_EQ(read_catalog_setting("Title").value, "The Shop");
         EXPECT_FALSE(set_catalog_setting("Title", ""));
@@ -233,7 +233,7 @@ TEST_F(CatalogFiles, UnderAnotherProgramsLockWhatCannotBeReadIsNotTakenForAbsent
     close_catalog_db();
     EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
     {
-        SqliteLock lock(path("SHOP.DBA"), SqliteLock::Kind::exclusive);
+        HeldLock lock(path("SHOP.DBA"), HeldLock::Kind::exclusive);
         ASSERT_TRUE(lock.held());
         EXPECT_FALSE(recover_catalog_db("SHOP"));
         EXPECT_EQ(reported(), std::vector<int>{rt::kErrSharingViolation});

@@ -313,7 +313,7 @@ class LockedOrderFile : public ItemScreen {
 protected:
     using Kind = zuvo_test::HeldLock::Kind;
     void lock(Kind kind) {
-        holder_.emplace(ZUVO_DB_LOCK, in_program_dir("SHOP.ORD"), kind);
+        holder_.emplace(in_program_dir("SHOP.ORD"), kind);
         ASSERT_TRUE(holder_->held());
     }
     void unlock() { holder_.reset(); }

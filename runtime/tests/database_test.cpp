@@ -16,7 +16,7 @@
 #include "runtime/database.h"
 #include "runtime/files.h"
 #include "runtime/error.h"
-#include "tests/support/sqlite_lock.h"
+#include "tests/support/db_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -679,7 +679,7 @@ TEST_F(Database, AHoldIsRefusedWhenAnotherFileHasTakenTheName) {
 // Another program's SQLite lock is waited for and then refused; nothing is
 // taken from a file in the middle of being written, nor made of it.
 TEST_F(Database, CopiesReadOnlyWhatNoProgramIsWriting) {
-    using zuvo_test::SqliteLock;
+    using zuvo_test::HeldLock;
     create_database(kSel, file);
     for (int i = 0; i < 50; ++i) append_record(kSel, "Books", product("kept " + std::to_string(i)));
     close_database(kSel);
@@ -687,7 +687,7 @@ TEST_F(Database, CopiesReadOnlyWhatNoProgramIsWriting) {
     // A journal left beside the old target must not be played into the copy.
     zuvo_test::write_file(copy + "-journal", std::string(4096, 'j'));
     {
-        SqliteLock lock(file, SqliteLock::Kind::shared);
+        HeldLock lock(file, HeldLock::Kind::shared);
         ASSERT_TRUE(lock.held());
         copy_database_file(file, copy);  // readers are let in
     }
@@ -700,7 +700,7 @@ TEST_F(Database, CopiesReadOnlyWhatNoProgramIsWriting) {
     const std::string salvaged = dir.str() + "/$$TEMP.DBA";
     open_invalid_database(kSel, file);
     {
-        SqliteLock lock(file, SqliteLock::Kind::exclusive);
+        HeldLock lock(file, HeldLock::Kind::exclusive);
         ASSERT_TRUE(lock.held());
         std::filesystem::remove(copy);
         EXPECT_EQ(error_of([&] { copy_database_file(file, copy); }), kErrSharingViolation);

@@ -26,7 +26,7 @@ protected:
         build_catalog(contents);
     }
     std::unique_ptr<HeldLock> lock(HeldLock::Kind kind = HeldLock::Kind::exclusive) {
-        auto held = std::make_unique<HeldLock>(ZUVO_DB_LOCK, out() / "SHOP.ORD", kind);
+        auto held = std::make_unique<HeldLock>(out() / "SHOP.ORD", kind);
         if (!held->held()) fail_step("no lock on SHOP.ORD");
         return held;
     }

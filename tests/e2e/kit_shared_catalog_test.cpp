@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "tests/e2e/kit_screens_session.h"
-#include "tests/support/sqlite_lock.h"
+#include "tests/support/db_lock.h"
 
 namespace kit_screens_test {
 namespace {
 
-using zuvo_test::SqliteLock;
+using zuvo_test::HeldLock;
 using zuvo_test::TmuxSession;
 
 const std::string kInUse = "This catalog is open in";
@@ -145,7 +145,7 @@ TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
     ASSERT_TRUE(t().wait_for("Hammer")) << t().screen_text();
     const std::string path = (dir.path() / "SHOP.DBA").string();
     {
-        SqliteLock lock(path, SqliteLock::Kind::exclusive);
+        HeldLock lock(path, HeldLock::Kind::exclusive);
         ASSERT_TRUE(lock.held());
         // The next page, then Enter on the highlighted product.
         refused({"PgDn", "PgDn"}, kLocked);
@@ -180,7 +180,7 @@ TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
     step({"c", "t"}, kEditing);
     ASSERT_TRUE(t().wait_for("│My shop")) << t().screen_text();
     {
-        SqliteLock lock(path, SqliteLock::Kind::shared);
+        HeldLock lock(path, HeldLock::Kind::shared);
         ASSERT_TRUE(lock.held());
         t().type("Our ");
         step({"Escape"}, kLocked);

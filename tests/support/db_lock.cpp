@@ -8,7 +8,9 @@
 
 namespace zuvo_test {
 
-HeldLock::HeldLock(const std::string& program, const std::filesystem::path& file, Kind kind) {
+HeldLock::HeldLock(const std::filesystem::path& file, Kind kind) {
+    // Close-on-exec, so that no other child (a tmux server) keeps the
+    // program's input open.
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -22,7 +24,7 @@ HeldLock::HeldLock(const std::string& program, const std::filesystem::path& file
     if (pid_ == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
-        ::execl(program.c_str(), program.c_str(), path.c_str(), mode, static_cast<char*>(nullptr));
+        ::execl(ZUVO_DB_LOCK, ZUVO_DB_LOCK, path.c_str(), mode, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(in[0]);

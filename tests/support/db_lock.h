@@ -15,9 +15,9 @@ public:
     // writes it (a reader in progress).
     enum class Kind { exclusive, shared };
 
-    // Starts `program` on the file and returns once it holds the lock;
+    // Starts the program on the file and returns once it holds the lock;
     // held() tells whether it got it.
-    HeldLock(const std::string& program, const std::filesystem::path& file, Kind kind);
+    HeldLock(const std::filesystem::path& file, Kind kind);
     ~HeldLock();
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
