@@ -794,12 +794,13 @@ bool hold_database(Selector sel) {
 
 bool held_elsewhere(std::string_view file) { return held_by_other(host_path(file)); }
 
-void copy_database(Selector sel, std::string_view target_file) {
+void copy_database(Selector sel, std::string_view target_file, std::optional<Selector> keep_as) {
     Database& from = need(sel);
+    if (keep_as && slot(*keep_as)) raise(kErrAlreadyOpen);
     std::string host = host_path_for_new_file(target_file);
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && st.st_dev == from.dev && st.st_ino == from.ino) raise(kErrAccessDenied);
-    auto to = make_file(target_file);
+    auto to = make_file(target_file, Access{.hold = keep_as.has_value()});
     SalvageBudget budget(from);
     try {
         ReadTransaction still(from.c.conn);
@@ -809,11 +810,47 @@ void copy_database(Selector sel, std::string_view target_file) {
         copy_trees(from, *to, copied);
         exec(*to, "COMMIT");
     } catch (const RtError&) {
-        to.reset();
+        // Removed while still held, so that no other program's file goes.
         ::unlink(host.c_str());
         ::unlink((host + "-journal").c_str());
+        to.reset();
         throw;
     }
+    if (keep_as) slot(*keep_as) = std::move(to);
+}
+
+// Whether the open file still has its name (nobody has put another there).
+bool keeps_its_name(const Database& d) {
+    struct stat st {};
+    return ::stat(d.host_file.c_str(), &st) == 0 && st.st_dev == d.dev && st.st_ino == d.ino;
+}
+
+void close_database_as(Selector sel, std::string_view file) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
+    std::string dst = host_path_for_new_file(file);
+    struct stat st {};
+    if (::stat(dst.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+        if (is_open_file(dst)) raise(kErrSharingViolation);
+        if (held_by_other(dst)) raise(kErrLockViolation);
+    }
+    std::string journal = dst + "-journal";
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+    if (::rename(d.host_file.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+    close_database(sel);
+}
+
+void discard_database(Selector sel) {
+    auto& d = slot(sel);
+    if (!d) return;
+    drop_handles(sel);
+    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
+    if (keeps_its_name(*d)) {
+        ::unlink(d->host_file.c_str());
+        ::unlink((d->host_file + "-journal").c_str());
+    }
+    d.reset();
 }
 
 void copy_database_file(std::string_view from, std::string_view to) {

@@ -108,7 +108,18 @@ bool database_open(Selector sel);
 // into a new, valid file (a file of that name is replaced; 7033 when another
 // program holds it). No program writes to the source meanwhile: 7032 when
 // another one keeps it locked past the wait.
-void copy_database(Selector sel, std::string_view target_file);
+// With keep_as, the copy is made held and stays open under that selector
+// (1302 when it is in use).
+void copy_database(Selector sel, std::string_view target_file, std::optional<Selector> keep_as = std::nullopt);
+// Closes the selector's file after giving it the name `file` in one step (a
+// rename over a file of that name, whose journal goes too), while it is
+// still held. 7032 when that file is open here, 7033 when another program
+// holds it, 1327 inside a transaction: the file then keeps its name and
+// stays open.
+void close_database_as(Selector sel, std::string_view file);
+// Closes the selector's file and deletes it while it is still held; a name
+// that another file has taken meanwhile is left alone.
+void discard_database(Selector sel);
 // Copies a database file byte for byte, read while no program writes to it
 // (under its shared lock: 7032 when another program keeps it locked past
 // the wait). The target is created or replaced, with the journal of a

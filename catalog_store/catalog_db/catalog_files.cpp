@@ -98,17 +98,12 @@ bool create_catalog_db(std::string_view name) {
         report(kErrFileExists);
         return false;
     }
-    if (!reported_on_catalog([&] { rt::db::create_database(kCatalog, file); })) return false;
+    // Held from its first byte: no other kit opens it before it is whole.
+    if (!reported_on_catalog([&] { rt::db::create_database(kCatalog, file, {.hold = true}); })) return false;
     rt::db::IndexHandle index;
-    // A file without its index is no catalog: it goes again, unless another
-    // program has taken the name meanwhile (the delete refuses its file).
-    if (!hold_catalog()) {
-        rt::trap([&] { rt::db::delete_database(file); });
-        return false;
-    }
+    // A file without its index is no catalog: it goes again.
     if (!reported([&] { index = rt::db::create_index(kCatalog, kSystemChain, kSectionKeyLength, kNodeOrder); })) {
-        rt::db::close_database(kCatalog);
-        rt::trap([&] { rt::db::delete_database(file); });
+        rt::db::discard_database(kCatalog);
         return false;
     }
     become_active(name, index);
@@ -166,21 +161,25 @@ std::string list_catalog_files() {
 bool recover_catalog_db(std::string_view name) {
     if (refuse_name(name)) return false;
     const std::string file = catalog_file(name);
-    // The file is held while it is salvaged; another kit that has it open
-    // keeps it as it is.
-    if (!reported([&] { rt::db::open_invalid_database(kCatalog, file); }) || !hold_catalog()) return false;
-    bool copied = reported([&] { rt::db::copy_database(kCatalog, kScratchFile); });
-    rt::db::close_database(kCatalog);
+    // The damaged file is read under kData, held while it is salvaged:
+    // another kit that has it open keeps it as it is.
+    if (!reported([&] { rt::db::open_invalid_database(kData, file); })) return false;
+    bool held = false;
+    const bool asked = reported([&] { held = rt::db::hold_database(kData); });
+    if (!held) {
+        rt::db::close_database(kData);
+        if (asked) report(kErrCatalogInUse);
+        return false;
+    }
+    // The scratch copy is held from its first byte until it has taken the
+    // file's place or is gone, so another kit's RECOVER cannot use it too.
+    const bool copied = reported([&] { rt::db::copy_database(kData, kScratchFile, kCatalog); });
+    rt::db::close_database(kData);
     if (!copied) return false;
-    // The copy is made a catalog that opens before it takes the file's place.
-    bool repaired = reported([] {
-        rt::db::open_database(kCatalog, kScratchFile);
-        repair_salvaged_catalog();
-        rt::db::close_database(kCatalog);
-    });
-    if (!repaired || !reported_on_catalog([&] { rt::db::replace_database(kScratchFile, file); })) {
-        rt::db::close_database(kCatalog);
-        rt::trap([] { rt::db::delete_database(kScratchFile); });
+    // The copy is made a whole catalog before it takes the file's place.
+    if (!reported([] { repair_salvaged_catalog(); }) ||
+        !reported_on_catalog([&] { rt::db::close_database_as(kCatalog, file); })) {
+        rt::db::discard_database(kCatalog);
         return false;
     }
     return true;

@@ -1,5 +1,13 @@
 // Whole catalog files and their sections.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
@@ -124,17 +132,19 @@ TEST_F(CatalogFiles, DeletingTheOpenCatalogClosesItFirst) {
     EXPECT_EQ(reported(), std::vector<int>{rt::kErrFileNotFound});
 }
 
-// Another kit, a child process, with the catalog open until it is told to go.
+// Another kit, a child process, with the catalog open (or whatever `take`
+// takes) until it is told to go.
 class OtherKit {
 public:
-    explicit OtherKit(const std::string& name) {
+    explicit OtherKit(const std::string& name) : OtherKit([name] { return open_catalog_db(name); }) {}
+    explicit OtherKit(const std::function<bool()>& take) {
         int ready[2], go[2];
         if (pipe(ready) != 0 || pipe(go) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
             close(go[1]);
-            char c = open_catalog_db(name) ? 'y' : 'n';
+            char c = take() ? 'y' : 'n';
             if (write(ready[1], &c, 1) != 1) _exit(3);
             if (read(go[0], &c, 1) < 0) _exit(4);
             close_catalog_db();
@@ -300,6 +310,54 @@ TEST_F(CatalogFiles, ADamagedCatalogGives1317AndRecoverMakesItOpenAgain) {
     ASSERT_TRUE(last);
     EXPECT_GT(*last, 1000);
     EXPECT_LT(*last, 1999);
+    EXPECT_TRUE(reported().empty());
+}
+
+// Another kit's RECOVER holds the scratch copy from its first byte until it
+// has taken its catalog's place: this one's is refused meanwhile, and
+// neither file changes.
+TEST_F(CatalogFiles, TwoRecoversAtOnceDoNotShareTheScratchCopy) {
+    make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
+    close_catalog_db();
+    const std::string shop = zuvo_test::read_file(path("SHOP.DBA"));
+    {
+        OtherKit other([] {
+            return !rt::trap([] {
+                rt::db::create_database(Selector::quantity, "$$TEMP.DBA", {.hold = true});
+                rt::db::append_record(Selector::quantity, "Other", rt::SystemRecord{"Title", "the other's"});
+            });
+        });
+        ASSERT_TRUE(other.has_it());
+        const std::string scratch = zuvo_test::read_file(path("$$TEMP.DBA"));
+        EXPECT_FALSE(recover_catalog_db("SHOP"));
+        EXPECT_EQ(reported(), std::vector<int>{rt::kErrLockViolation});
+        EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
+        EXPECT_EQ(zuvo_test::read_file(path("$$TEMP.DBA")), scratch);
+    }
+    // Before every statement of this RECOVER, the scratch copy, once there,
+    // is refused to another program.
+    int checks = 0, refused = 0;
+    const std::string scratch = path("$$TEMP.DBA");
+    rt::db::set_step_hook([&](std::string_view) {
+        if (!std::filesystem::exists(scratch)) return;
+        ++checks;
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = ::open(scratch.c_str(), O_RDONLY);
+            _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++refused;
+    });
+    const bool recovered = recover_catalog_db("SHOP");
+    rt::db::set_step_hook(nullptr);
+    ASSERT_TRUE(recovered);
+    EXPECT_GT(checks, 10);
+    EXPECT_EQ(refused, checks);
+    EXPECT_FALSE(rt::file_exists("$$TEMP.DBA"));
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(lines_in_order("Books"), (std::vector<std::string>{"Atlas", "Bible"}));
     EXPECT_TRUE(reported().empty());
 }
 

@@ -732,6 +732,45 @@ TEST_F(Database, ACreateInAFolderThatCannotBeWrittenIsAccessDenied) {
     EXPECT_FALSE(std::filesystem::exists(folder / "NEW.DBA"));
 }
 
+// A copy kept open is held until it takes another file's place or goes.
+TEST_F(Database, AKeptCopyIsHeldUntilItTakesItsPlaceOrGoes) {
+    const std::string copy = dir.str() + "/COPY.DBA";
+    const int refused = 100 + kErrLockViolation % 100;
+    auto other_program_creates = [&](const std::string& name) {
+        // A forked program first lets go of what it shares with this one.
+        return in_child([&] {
+            close_database(kSel);
+            close_database(kOther);
+            create_database(Selector::quantity, name);
+            return 0;
+        });
+    };
+    create_database(kSel, file);
+    append_record(kSel, "Books", product("copied"));
+    copy_database(kSel, copy, kOther);
+    EXPECT_EQ(error_of([&] { copy_database(kSel, copy, kOther); }), kErrAlreadyOpen);
+    append_record(kOther, "Books", product("added to the copy"));
+    EXPECT_EQ(other_program_creates(copy), refused);
+    EXPECT_EQ(error_of([&] { close_database_as(kOther, file); }), kErrSharingViolation);  // open here
+    close_database(kSel);
+    close_database_as(kOther, file);
+    EXPECT_FALSE(database_open(kOther));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    open_database(kSel, file);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"copied", "added to the copy"}));
+
+    // Discarded, it goes; a file another program put under its name stays.
+    copy_database(kSel, copy, kOther);
+    discard_database(kOther);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    copy_database(kSel, copy, kOther);
+    std::filesystem::rename(copy, dir.str() + "/MOVED.DBA");
+    { std::ofstream(copy) << "another program's"; }
+    discard_database(kOther);
+    EXPECT_FALSE(database_open(kOther));
+    EXPECT_EQ(zuvo_test::read_file(copy), "another program's");
+}
+
 TEST_F(Database, AFullDiskLeavesTheFileAsBeforeTheTransaction) {
     create_database(kSel, file);
     for (int i = 0; i < 10; ++i) append_record(kSel, "Books", product("before"));
