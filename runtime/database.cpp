@@ -819,6 +819,16 @@ void copy_database(Selector sel, std::string_view target_file, std::optional<Sel
     if (keep_as) slot(*keep_as) = std::move(to);
 }
 
+// A file about to be replaced, when there is one, must be an ordinary file
+// that neither this program has open nor another program holds.
+void check_replaceable(const std::string& host) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    if (is_open_file(host)) raise(kErrSharingViolation);
+    if (held_by_other(host)) raise(kErrLockViolation);
+}
+
 // Whether the open file still has its name (nobody has put another there).
 bool keeps_its_name(const Database& d) {
     struct stat st {};
@@ -829,12 +839,7 @@ void close_database_as(Selector sel, std::string_view file) {
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     std::string dst = host_path_for_new_file(file);
-    struct stat st {};
-    if (::stat(dst.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
-        if (is_open_file(dst)) raise(kErrSharingViolation);
-        if (held_by_other(dst)) raise(kErrLockViolation);
-    }
+    check_replaceable(dst);
     std::string journal = dst + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
     if (::rename(d.host_file.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
@@ -856,12 +861,8 @@ void discard_database(Selector sel) {
 void copy_database_file(std::string_view from, std::string_view to) {
     std::string src = host_path(from);
     std::string dst = host_path_for_new_file(to);
+    check_replaceable(dst);
     struct stat st {};
-    if (::stat(dst.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
-        if (is_open_file(dst)) raise(kErrSharingViolation);
-        if (held_by_other(dst)) raise(kErrLockViolation);
-    }
     // The source is read through this descriptor, closed only after the
     // connection: closing a descriptor of the file would drop its lock.
     Descriptor in{::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
