@@ -335,13 +335,6 @@ Move move_in_item_list(int code, const std::string& category, int bottom, int la
     return from;
 }
 
-// The screen raises its own window for every step; an error dialog that a
-// step opened goes back on top, where it takes the keys.
-void keep_dialog_on_top() {
-    if (cp::top_object() != cp::ObjectKind::error) return;
-    if (auto code = cp::last_reported_error()) tk::activate_window(tk::dialog_kind_for(*code));
-}
-
 // Esc. A row whose quantity cannot be stored keeps the screen open once,
 // the typed quantity in its field, so that nothing typed is lost unseen; a
 // second Esc tries again and closes the screen whatever comes of it.
@@ -404,7 +397,9 @@ bool run_item_list(const std::string& category) {
     auto colours = tk::get_menu_colors(tk::kMenuColours);
     highlight_item_row(0, 0, colours ? colours->bar : 0x70);
     start_quantity_entry(0, 0, page->order_of(0));
-    keep_dialog_on_top();
+    // The screen raises its own window for every step; an error dialog
+    // that a step opened goes back on top, where it takes the keys.
+    tk::raise_newest_error_dialog();
     return true;
 }
 
@@ -420,7 +415,7 @@ bool item_list_key(int code) {
     }
     if (code == kEsc) {
         close_item_list();
-        keep_dialog_on_top();
+        tk::raise_newest_error_dialog();
         return true;
     }
     auto colours = tk::get_menu_colors(tk::kMenuColours);
@@ -433,7 +428,7 @@ bool item_list_key(int code) {
     Move m = move_in_item_list(code, s.category, bottom, s.last, s.top, s.current);
     highlight_item_row(m.top, m.current, bar_attr);
     screen().state = ListState{s.category, s.last, m.top, m.current};
-    keep_dialog_on_top();
+    tk::raise_newest_error_dialog();
     return true;
 }
 
