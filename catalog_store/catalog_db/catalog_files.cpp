@@ -51,17 +51,17 @@ bool reported_on_catalog(F&& f) {
     return true;
 }
 
-// Holds the catalog file just opened under kCatalog for this kit alone;
+// Holds the catalog file just opened under the selector for this kit alone;
 // when another program holds it (or an error says why not) the file is
 // closed again.
-bool hold_catalog() {
+bool hold_catalog(rt::db::Selector sel = kCatalog) {
     bool held = false;
-    if (!reported([&] { held = rt::db::hold_database(kCatalog); })) {
-        rt::db::close_database(kCatalog);
+    if (!reported([&] { held = rt::db::hold_database(sel); })) {
+        rt::db::close_database(sel);
         return false;
     }
     if (held) return true;
-    rt::db::close_database(kCatalog);
+    rt::db::close_database(sel);
     report(kErrCatalogInUse);
     return false;
 }
@@ -163,14 +163,7 @@ bool recover_catalog_db(std::string_view name) {
     const std::string file = catalog_file(name);
     // The damaged file is read under kData, held while it is salvaged:
     // another kit that has it open keeps it as it is.
-    if (!reported([&] { rt::db::open_invalid_database(kData, file); })) return false;
-    bool held = false;
-    const bool asked = reported([&] { held = rt::db::hold_database(kData); });
-    if (!held) {
-        rt::db::close_database(kData);
-        if (asked) report(kErrCatalogInUse);
-        return false;
-    }
+    if (!reported([&] { rt::db::open_invalid_database(kData, file); }) || !hold_catalog(kData)) return false;
     // The scratch copy is held from its first byte until it has taken the
     // file's place or is gone, so another kit's RECOVER cannot use it too.
     const bool copied = reported([&] { rt::db::copy_database(kData, kScratchFile, kCatalog); });

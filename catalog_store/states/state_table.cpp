@@ -74,10 +74,6 @@ std::optional<std::vector<std::string>> state_name(std::string_view code) {
     return std::nullopt;
 }
 
-bool is_state_code(std::string_view code) {
-    for (const auto& p : kPlaces)
-        if (p.code == code) return true;
-    return false;
-}
+bool is_state_code(std::string_view code) { return state_name(code).has_value(); }
 
 }  // namespace cs
