@@ -327,12 +327,15 @@ std::string cut(std::string_view key, int length) {
     return std::string(key.substr(0, static_cast<std::size_t>(length)));
 }
 
+// Whether the stat is of the database's own file.
+bool is_file_of(const struct stat& st, const Database& d) { return st.st_dev == d.dev && st.st_ino == d.ino; }
+
 // Whether a host file is one that a selector has open.
 bool is_open_file(const std::string& host) {
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return false;
     for (auto& d : g_open)
-        if (d && d->dev == st.st_dev && d->ino == st.st_ino) return true;
+        if (d && is_file_of(st, *d)) return true;
     return false;
 }
 
@@ -784,7 +787,7 @@ bool hold_database(Selector sel) {
     int fd = lock_file(d.host_file, O_RDONLY);
     if (fd < 0) return false;
     struct stat held {};
-    if (::fstat(fd, &held) != 0 || held.st_dev != d.dev || held.st_ino != d.ino) {
+    if (::fstat(fd, &held) != 0 || !is_file_of(held, d)) {
         ::close(fd);  // the name is another file's now
         return false;
     }
@@ -799,7 +802,7 @@ void copy_database(Selector sel, std::string_view target_file, std::optional<Sel
     if (keep_as && slot(*keep_as)) raise(kErrAlreadyOpen);
     std::string host = host_path_for_new_file(target_file);
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && st.st_dev == from.dev && st.st_ino == from.ino) raise(kErrAccessDenied);
+    if (::stat(host.c_str(), &st) == 0 && is_file_of(st, from)) raise(kErrAccessDenied);
     auto to = make_file(target_file, Access{.hold = keep_as.has_value()});
     SalvageBudget budget(from);
     try {
@@ -832,7 +835,7 @@ void check_replaceable(const std::string& host) {
 // Whether the open file still has its name (nobody has put another there).
 bool keeps_its_name(const Database& d) {
     struct stat st {};
-    return ::stat(d.host_file.c_str(), &st) == 0 && st.st_dev == d.dev && st.st_ino == d.ino;
+    return ::stat(d.host_file.c_str(), &st) == 0 && is_file_of(st, d);
 }
 
 void close_database_as(Selector sel, std::string_view file) {
@@ -848,14 +851,12 @@ void close_database_as(Selector sel, std::string_view file) {
 
 void discard_database(Selector sel) {
     auto& d = slot(sel);
-    if (!d) return;
-    drop_handles(sel);
-    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
-    if (keeps_its_name(*d)) {
+    // Unnamed while still held; then closed.
+    if (d && keeps_its_name(*d)) {
         ::unlink(d->host_file.c_str());
         ::unlink((d->host_file + "-journal").c_str());
     }
-    d.reset();
+    close_database(sel);
 }
 
 void copy_database_file(std::string_view from, std::string_view to) {
