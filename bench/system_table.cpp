@@ -8,6 +8,12 @@
 //   building a catalog of 20 categories of 500 products
 //   the catalog program's start-up on 1,000 and 10,000 order records
 //   composing the invoice of an order of 1,000 and 10,000 items
+//
+// and a few operations beside themselves at a small size, with the ratio of
+// the large to the small:
+//
+//   typing a line of 64k characters into the kit's editors, per key, beside
+//   a line of 64
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -33,9 +39,12 @@
 #include "catalog_store/products/product_checker.h"
 #include "ordering/invoice.h"
 #include "runtime/database.h"
+#include "runtime/editor.h"
 #include "runtime/files.h"
+#include "runtime/headless.h"
 #include "runtime/record_codec.h"
 #include "runtime/strings.h"
+#include "runtime/windows.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/program_hooks.h"
 
@@ -630,6 +639,39 @@ void BM_Sqlite_ComposeInvoice(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// --- Typing a long line ---
+
+// One line typed key by key into an editor as the kit opens them, with the
+// status line: the scrolling one of the Title (words and blanks), and the
+// wrapping one of the News (one word: a line without blanks stays one line
+// there). The time is per key.
+void type_line(benchmark::State& state, bool text_mode) {
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    rt::start_headless();
+    rt::make_window(1, 0x07, 0x07, "", text_mode ? 8 : 4, 0, text_mode ? 16 : 17, text_mode ? 80 : 59, true,
+                    rt::kCentredTitle, rt::kSingleFrame);
+    const std::string words = "Every item ships within a week of the order. ";
+    std::string line;
+    for (std::size_t i = 0; line.size() < keys; ++i) line += text_mode ? static_cast<char>('a' + i % 26) : words[i % words.size()];
+    line.resize(keys);
+    rt::EditOptions o;
+    o.text_mode = text_mode;
+    o.status_line = true;
+    for (auto _ : state) {
+        const rt::EditId id = rt::open_edit("", o);
+        for (char c : line) rt::send_edit_key(id, static_cast<unsigned char>(c));
+        state.PauseTiming();
+        if (rt::edit_text(id) != line) state.SkipWithError("not the line typed");
+        rt::close_edit(id);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Zuvo_TypeLine(benchmark::State& state) { type_line(state, false); }
+void BM_Zuvo_TypeLineWrapped(benchmark::State& state) { type_line(state, true); }
+
 // The kit's benchmarks come first: the catalog program's ones leave its
 // catalog open.
 BENCHMARK(BM_Zuvo_StoreProductText)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -646,6 +688,11 @@ BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLine)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLine)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
 // The console output of every round, and then the table: each operation's
 // time beside plain SQLite's, and their ratio.
@@ -660,7 +707,9 @@ public:
             if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-            const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            if (auto keys = r.counters.find("keys"); keys != r.counters.end() && keys->second.value > 0)
+                ms /= keys->second.value;  // per key
             auto& times = times_[name];
             times.resize(static_cast<std::size_t>(rounds_) + 1);
             times.back() = ms;
@@ -694,9 +743,34 @@ public:
             std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx\n", what.c_str(), median(zs), median(ps),
                         median(ratios), *lo, *hi);
         }
+        std::printf("\nthe same operations at a large size and a small one (times per key where typed)\n");
+        std::printf("%-28s %12s %12s %8s %17s\n", "operation", "large", "small", "ratio", "range");
+        for (const auto& [large_name, small_name] : kScaled) {
+            const std::string large = large_name;
+            auto l = times_.find(large), s = times_.find(small_name);
+            if (l == times_.end() || s == times_.end()) continue;
+            std::vector<double> ratios, ls, ss;
+            for (std::size_t i = 0; i < l->second.size() && i < s->second.size(); ++i) {
+                if (l->second[i] <= 0 || s->second[i] <= 0) continue;
+                ls.push_back(l->second[i]);
+                ss.push_back(s->second[i]);
+                ratios.push_back(l->second[i] / s->second[i]);
+            }
+            if (ratios.empty()) continue;
+            const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+            const bool per_key = large.find("TypeLine") != std::string::npos;
+            const double unit = per_key ? 1e3 : 1;  // us per key, else ms
+            std::printf("%-28s %9.2f %s %9.2f %s %7.2fx %7.2fx - %5.2fx\n", large.substr(8).c_str(), median(ls) * unit,
+                        per_key ? "us" : "ms", median(ss) * unit, per_key ? "us" : "ms", median(ratios), *lo, *hi);
+        }
     }
 
 private:
+    // Each large size beside the small one.
+    static constexpr std::pair<const char*, const char*> kScaled[] = {
+        {"BM_Zuvo_TypeLine/65536", "BM_Zuvo_TypeLine/64"},
+        {"BM_Zuvo_TypeLineWrapped/65536", "BM_Zuvo_TypeLineWrapped/64"},
+    };
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
         const std::size_t n = v.size();
