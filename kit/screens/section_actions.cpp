@@ -104,10 +104,10 @@ bool escape_revise() {
         return false;
     }
     if (!items || items->empty()) return show_product_error(kRevise);
+    // A replacement that fails has been reported; the editor stays open with
+    // the revised text, which the next Esc stores.
+    if (!revise_replace_current(items->front())) return false;
     show_command_line(kHintsReviseOrganize);
-    // A replacement that fails is reported by the store; the editor closes
-    // all the same, with the product as it was.
-    revise_replace_current(items->front());
     return true;
 }
 
