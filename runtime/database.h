@@ -242,9 +242,10 @@ private:
 
 // Tests only: called before every statement on a database file, before
 // the COMMIT of an outermost transaction and after it ("statement",
-// "commit", "committed"; empty_database: "commit", "committed"), and at the
-// steps of a ReplacementFile (files.h), so that a test can end the process
-// there.
+// "commit", "committed"; empty_database: "commit", "committed"), at the
+// steps of a ReplacementFile (files.h) and while the terminal makes the
+// sequence that puts it back ("restore sequence", after each piece), so that
+// a test can end the process there.
 void set_step_hook(std::function<void(std::string_view step)> hook);
 
 namespace detail {
