@@ -104,9 +104,11 @@ bool escape_revise() {
         return false;
     }
     if (!items || items->empty()) return show_product_error(kRevise);
-    // A replacement that fails has been reported; the editor stays open with
-    // the revised text, which the next Esc stores.
-    if (!revise_replace_current(items->front())) return false;
+    // A replacement that the file refused (another program's lock, a full
+    // disk) has been reported and stays in the editor, which the next Esc
+    // stores; a product gone meanwhile closes it, as there is none to store.
+    bool gone = false;
+    if (!revise_replace_current(items->front(), &gone) && !gone) return false;
     show_command_line(kHintsReviseOrganize);
     return true;
 }
