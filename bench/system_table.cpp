@@ -12,11 +12,18 @@
 // and a few operations beside themselves at a small size, with the ratio of
 // the large to the small:
 //
+//   the catalog program's start in a folder with 20,000 other files, beside
+//   its start in a folder of its own
 //   typing a line of 64k characters into the kit's editors, per key, beside
-//   a line of 64
+//   a line of 64 (and in the wrapping editor beside 2k, which fills the
+//   window as well)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +39,13 @@
 
 #include "bench/ordering_catalog.h"
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/objects.h"
 #include "catalog_program/order_store.h"
+#include "catalog_program/screens/card_window.h"
+#include "catalog_program/screens/customer_form.h"
+#include "catalog_program/screens/input_field.h"
+#include "catalog_program/screens/text_display.h"
+#include "catalog_program/settings_store.h"
 #include "catalog_program/start_state.h"
 #include "catalog_store/builder/catalog_builder.h"
 #include "catalog_store/catalog_db/catalog_db.h"
@@ -639,6 +652,135 @@ void BM_Sqlite_ComposeInvoice(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// --- The catalog program's start beside other files ---
+
+// Writes `others` files beside a program's files.
+void add_other_files(const std::string& dir, int others) {
+    for (int i = 0; i < others; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i % 2 ? "IMG_%05d.JPG" : "notes-%05d.txt", i);
+        zuvo_test::write_file(std::filesystem::path(dir) / name, "x");
+    }
+}
+
+// A built catalog of 20 categories of 50 products, its SHOP.DAT and SHOP.EXE
+// in a folder of their own, with `others` other files beside them (a stick's
+// root, a downloads folder).
+struct StartFolder {
+    std::unique_ptr<ord_bench::BenchCatalog> catalog;
+    explicit StartFolder(int others) {
+        std::map<std::string, int> categories;
+        for (int c = 0; c < kCategories; ++c) categories[group(c)] = 50;
+        catalog = std::make_unique<ord_bench::BenchCatalog>(categories);
+        cp::close_order_file();
+        cp::close_catalog();
+        add_other_files(catalog->program_dir, others);
+    }
+};
+
+StartFolder& start_folder(int others) {
+    static std::map<int, std::unique_ptr<StartFolder>> made;
+    auto& f = made[others];
+    if (!f) f = std::make_unique<StartFolder>(others);
+    return *f;
+}
+
+// The program run in an 80x25 terminal, from its start until the screen
+// shows `shown`; then ended.
+void time_start(benchmark::State& state, const std::string& exe, const std::string& shown) {
+    for (auto _ : state) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
+        if (child == 0) {
+            ::setenv("TERM", "xterm", 1);
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0) {
+            state.SkipWithError("no terminal");
+            break;
+        }
+        std::string output;
+        bool seen = false;
+        char buf[4096];
+        while (!seen) {
+            pollfd p{terminal, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) break;
+            const ssize_t n = ::read(terminal, buf, sizeof buf);
+            if (n <= 0) break;
+            output.append(buf, static_cast<std::size_t>(n));
+            seen = output.find(shown) != std::string::npos;
+        }
+        state.PauseTiming();
+        ::kill(child, SIGTERM);
+        while (::read(terminal, buf, sizeof buf) > 0) {
+        }
+        ::waitpid(child, nullptr, 0);
+        ::close(terminal);
+        if (!seen) state.SkipWithError("the program did not come up");
+        state.ResumeTiming();
+    }
+}
+
+// The catalog program run as SHOP.EXE, to its credits ("Press any key to
+// continue").
+void BM_Zuvo_ProgramStartBesideFiles(benchmark::State& state) {
+    StartFolder& folder = start_folder(static_cast<int>(state.range(0)));
+    const std::string exe = folder.catalog->program_dir + "/SHOP.EXE";
+    std::filesystem::copy_file(ZUVO_CATALOG_PROGRAM, exe, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    cp::close_order_file();
+    cp::close_catalog();
+    time_start(state, exe, "continue");
+}
+
+// The kit in a copy of its program folder, to its menu bar and the line
+// that names the active file.
+void BM_Zuvo_KitStartBesideFiles(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<zuvo_test::TempDir>> made;
+    auto& dir = made[static_cast<int>(state.range(0))];
+    if (!dir) {
+        dir = std::make_unique<zuvo_test::TempDir>();
+        for (const auto& f : std::filesystem::directory_iterator(ZUVO_DIST_DIR))
+            std::filesystem::copy(f.path(), dir->path() / f.path().filename());
+        add_other_files(dir->str(), static_cast<int>(state.range(0)));
+    }
+    time_start(state, dir->str() + "/ZUVO", "Active File");
+}
+
+// Everything the catalog program does before its credits: the data file
+// opened and checked, the order file made on the first start and opened on
+// the later ones, the leftovers of a killed run looked for, the screens.
+void BM_Zuvo_StartBesideFiles(benchmark::State& state) {
+    StartFolder& folder = start_folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        cp::reset_order_store();
+        cp::reset_catalog_data();
+        cp::reset_objects();
+        cp::reset_start_state();
+        cp::clear_settings_store();
+        cp::reset_text_display();
+        cp::reset_input_field();
+        cp::reset_customer_form();
+        cp::reset_card_window();
+        rt::start_headless();
+        tk::reset_toolkit();
+        rt::set_program_path(folder.catalog->program_dir + "/SHOP.EXE");
+        cp::install_catalog_hooks();
+        ord::install_ordering_link();
+        state.ResumeTiming();
+        if (cp::catalog_main()) state.SkipWithError("the start failed");
+        state.PauseTiming();
+        cp::close_order_file();
+        cp::close_catalog();
+        state.ResumeTiming();
+    }
+}
+
 // --- Typing a long line ---
 
 // One line typed key by key into an editor as the kit opens them, with the
@@ -688,6 +830,12 @@ BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_KitStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_KitStartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_TypeLine)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_TypeLine)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(64)->Unit(benchmark::kMillisecond);
@@ -768,8 +916,12 @@ public:
 private:
     // Each large size beside the small one.
     static constexpr std::pair<const char*, const char*> kScaled[] = {
+        {"BM_Zuvo_ProgramStartBesideFiles/20000", "BM_Zuvo_ProgramStartBesideFiles/0"},
+        {"BM_Zuvo_KitStartBesideFiles/20000", "BM_Zuvo_KitStartBesideFiles/0"},
+        {"BM_Zuvo_StartBesideFiles/20000", "BM_Zuvo_StartBesideFiles/0"},
         {"BM_Zuvo_TypeLine/65536", "BM_Zuvo_TypeLine/64"},
         {"BM_Zuvo_TypeLineWrapped/65536", "BM_Zuvo_TypeLineWrapped/64"},
+        {"BM_Zuvo_TypeLineWrapped/65536", "BM_Zuvo_TypeLineWrapped/2048"},
     };
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());

@@ -375,6 +375,7 @@ bool held_by_other(const std::string& host) {
 
 void remove_with_journal(const std::string& host) {
     if (::unlink(host.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, host);
+    note_entry_changed(host);
     std::string journal = host + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
 }
@@ -428,6 +429,7 @@ int new_held_file(const std::string& host) {
         ::unlink(host.c_str());
         raise_file_error(e, host);
     }
+    note_entry_changed(host);
     return fd;
 }
 
@@ -458,6 +460,7 @@ std::unique_ptr<Database> make_file(std::string_view file, const Access& access 
         d.reset();
         ::unlink(host.c_str());
         ::unlink((host + "-journal").c_str());
+        note_entry_changed(host);
         throw;
     }
     identify(*d);
@@ -818,6 +821,7 @@ void copy_database(Selector sel, std::string_view target_file, std::optional<Sel
         // Removed while still held, so that no other program's file goes.
         ::unlink(host.c_str());
         ::unlink((host + "-journal").c_str());
+        note_entry_changed(host);
         to.reset();
         throw;
     }
@@ -861,6 +865,8 @@ void close_database_as(Selector sel, std::string_view file, std::optional<Select
     std::string journal = dst + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
     if (::rename(d.host_file.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+    note_entry_changed(d.host_file);
+    note_entry_changed(dst);
     close_database(sel);
     if (in_place_of) close_database(*in_place_of);
 }
@@ -871,6 +877,7 @@ void discard_database(Selector sel) {
     if (d && keeps_its_name(*d)) {
         ::unlink(d->host_file.c_str());
         ::unlink((d->host_file + "-journal").c_str());
+        note_entry_changed(d->host_file);
     }
     close_database(sel);
 }
@@ -916,6 +923,8 @@ void replace_database(std::string_view from, std::string_view to) {
     std::string journal = dst + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
     if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+    note_entry_changed(src);
+    note_entry_changed(dst);
 }
 
 // --- Chains and records ---

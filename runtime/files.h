@@ -16,6 +16,7 @@
 // never handed to a shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,29 @@ private:
     std::string temp_;
     int fd_ = -1;
 };
+
+// While one lives (a program's start-up), each directory is read at most
+// once: one listing serves the case-blind look-ups, the directory searches
+// and the clean-up of leftovers there. The names that this run time makes or
+// removes meanwhile are kept in it, a name found in it is looked at again
+// before it is given, and the listings go with the last scope.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+};
+
+// Hands each name in a host directory ("." and ".." left out) to fn, from the
+// listing of a ListingScope or else read now; false when the directory cannot
+// be read. fn makes and removes nothing there (what is to go is removed
+// after).
+bool for_each_directory_entry(const std::string& host_dir, const std::function<void(std::string_view)>& fn);
+
+// The host file has been made, removed or renamed: the listing of its
+// directory follows.
+void note_entry_changed(const std::string& host_file);
 
 // Removes the temporary files of this program's user that a ReplacementFile
 // of that name left when its program was killed. Errors are ignored.
