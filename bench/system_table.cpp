@@ -413,7 +413,7 @@ void BM_Zuvo_StartupOrder(benchmark::State& state) {
         if (!cp::open_catalog("SHOP") || !cp::open_existing_order_file("SHOP")) state.SkipWithError("not opened");
         auto kept = cp::reconcile_order();
         if (!kept) state.SkipWithError("not read");
-        for (const auto& c : *kept) total += cp::sum_reals(c.amounts);
+        for (const auto& c : *kept) total += c.subtotal;
         cp::close_order_file();
         cp::close_catalog();
     }

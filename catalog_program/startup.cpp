@@ -93,7 +93,7 @@ std::optional<std::string> prepare_order_file() {
     if (!open_existing_order_file(name)) return order_failure(catalog_file("ORD"), "could not be opened", order_open_error());
     auto kept = reconcile_order();
     if (!kept) return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
-    for (const auto& c : *kept) link_set_category_subtotal(c.category, sum_reals(c.amounts));
+    for (const auto& c : *kept) link_set_category_subtotal(c.category, c.subtotal);
     return std::nullopt;
 }
 
