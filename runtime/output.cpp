@@ -14,6 +14,7 @@
 
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 
 extern char** environ;
 
