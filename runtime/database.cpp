@@ -722,7 +722,9 @@ void empty_database(Selector sel) {
     d.generation = ++g_generation;
 }
 
-void open_invalid_database(Selector sel, std::string_view file) { open_file(sel, file, true); }
+void open_invalid_database(Selector sel, std::string_view file, Access access) {
+    open_file(sel, file, true, access);
+}
 
 void close_database(Selector sel) {
     auto& d = slot(sel);
@@ -778,14 +780,31 @@ void check_replaceable(const std::string& host) {
     if (held_by_other(host)) raise(kErrLockViolation);
 }
 
-void close_database_as(Selector sel, std::string_view file) {
+// Whether the name is that of the file the selector has open and holds,
+// outside a transaction, and no other selector has it open.
+bool names_own_held_file(const std::string& host, Selector sel) {
+    const Database* own = slot(sel).get();
+    if (!own || !own->hold || own->depth > 0 || !sqlite3_get_autocommit(own->c.conn) ||
+        !held::names(host, own->hold.get()))
+        return false;
+    for (const auto& d : g_open)
+        if (d && d.get() != own && d->id == own->id) return false;
+    return true;
+}
+
+void close_database_as(Selector sel, std::string_view file, std::optional<Selector> in_place_of) {
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     std::string dst = host_path_for_new_file(file);
-    check_replaceable(dst);
+    held::Placing placing = kDatabasePlacing;
+    if (in_place_of && *in_place_of != sel && names_own_held_file(dst, *in_place_of))
+        placing.held_old = slot(*in_place_of)->hold.get();
+    else
+        check_replaceable(dst);
     if (!hold_database(sel)) raise(kErrLockViolation);
-    held::place_file(d.host_file, d.hold.get(), dst, kDatabasePlacing);
+    held::place_file(d.host_file, d.hold.get(), dst, placing);
     close_database(sel);
+    if (in_place_of) close_database(*in_place_of);
 }
 
 void discard_database(Selector sel) {

@@ -125,7 +125,9 @@ bool take_free_name(const std::string& from, const std::string& to) {
 // where the placing asks; false when the name names no file any more.
 bool replace_old(const std::string& from, const std::string& to, const Placing& placing) {
     Fd old;
-    if (placing.hold_old) {
+    if (placing.held_old >= 0) {
+        if (!names(to, placing.held_old)) raise(kErrLockViolation);
+    } else if (placing.hold_old) {
         old = Fd(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (!old) {
             if (errno == ENOENT) return false;

@@ -80,6 +80,10 @@ struct Placing {
     // A file beside the name (its name and this suffix) that goes with the
     // old file before the new one takes its place: a database's journal.
     std::string_view companion;
+    // The old file, when this program holds it already: the descriptor of
+    // the hold, kept until the name is the new file's (7033 when the name
+    // no longer names it).
+    int held_old = -1;
 };
 
 // A new file beside `target`, held from its first byte. Until it is
