@@ -18,6 +18,7 @@
 #include "catalog_program/start_state.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "runtime/key_help.h"
 #include "runtime/system.h"
 #include "runtime/terminal.h"
