@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -857,6 +859,165 @@ void discard_database(Selector sel) {
         ::unlink((d->host_file + "-journal").c_str());
     }
     close_database(sel);
+}
+
+namespace {
+
+std::string folder_of(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    if (pos == std::string::npos) return ".";
+    return pos == 0 ? "/" : host.substr(0, pos);
+}
+
+// A new file in a folder, held from its first byte: unnamed where the file
+// system allows it, else under a temporary name ".NAME.XXXXXX", removed
+// again unless it was given the file's name.
+struct HeldNewFile {
+    Descriptor fd;
+    std::string temp;
+    HeldNewFile(const std::string& host, mode_t mode) {
+        const std::string folder = folder_of(host);
+        fd.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd.fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_file_error(errno, host);
+            auto slash = host.find_last_of('/');
+            std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+            std::string tmpl = (folder == "." ? "" : folder + "/") + "." + name + ".XXXXXX";
+            fd.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+            if (fd.fd < 0) raise_file_error(errno, host);
+            temp = tmpl;
+        }
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd.fd, mode) != 0) raise_file_error(errno, host);
+    }
+    ~HeldNewFile() {
+        if (!temp.empty()) ::unlink(temp.c_str());
+    }
+    HeldNewFile(const HeldNewFile&) = delete;
+    HeldNewFile& operator=(const HeldNewFile&) = delete;
+
+    // Gives the file the name host unless that names a file already (7033).
+    void take_name(const std::string& host) {
+        int rc;
+        if (temp.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd.fd);
+            rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+            if (rc != 0 && errno == ENOENT) rc = ::linkat(fd.fd, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+        } else {
+            rc = ::link(temp.c_str(), host.c_str());
+            if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {  // no hard links (FAT)
+                rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
+                if (rc == 0) temp.clear();
+            }
+        }
+        if (rc != 0) {
+            if (errno == EEXIST) raise(kErrLockViolation);
+            raise_file_error(errno, host);
+        }
+        if (!temp.empty()) {
+            ::unlink(temp.c_str());
+            temp.clear();
+        }
+        Descriptor folder{::open(folder_of(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (folder.fd >= 0) ::fsync(folder.fd);
+    }
+};
+
+// Copies every byte of the file open as from to the file open as to.
+void copy_bytes(int from, int to, const std::string& host) {
+    std::array<char, 1 << 16> buf{};
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(from, buf.data(), buf.size(), at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::pwrite(to, buf.data() + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                raise_file_error(errno, host);
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (::fsync(to) != 0) raise_file_error(errno, host);
+}
+
+}  // namespace
+
+NameState name_state(Selector sel) {
+    Database& d = need(sel);
+    struct stat st {};
+    if (::stat(d.host_file.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? NameState::gone : NameState::kept;
+    return is_file_of(st, d) ? NameState::kept : NameState::taken;
+}
+
+void restore_name(Selector sel) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
+    if (d.hold.fd < 0) raise(kErrAccessDenied);
+    const std::string host = d.host_file;
+    struct stat held {};
+    if (::fstat(d.hold.fd, &held) != 0) raise_file_error(errno, host);
+    HeldNewFile copy(host, held.st_mode & 07777);
+    // No transaction is open: the file's bytes are a whole state of it, and
+    // nobody else writes a file that has no name.
+    copy_bytes(d.hold.fd, copy.fd.fd, host);
+    at_step("copy written");
+    copy.take_name(host);
+    // A journal of that name is not the copy's.
+    ::unlink((host + "-journal").c_str());
+    const int fd = copy.fd.fd;
+    copy.fd.fd = -1;
+    auto fresh = connect(host, SQLITE_OPEN_READWRITE, fd);
+    if (!names_held_file(host, fresh->hold.fd)) raise(kErrLockViolation);
+    best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
+    fresh->mark_damage = d.mark_damage;
+    struct stat st {};
+    if (::fstat(fresh->hold.fd, &st) == 0) {
+        fresh->dev = st.st_dev;
+        fresh->ino = st.st_ino;
+    }
+    // The same pages under the same generation: the index handles hold.
+    fresh->generation = d.generation;
+    slot(sel) = std::move(fresh);
+}
+
+void check_writable(Selector sel) {
+    Database& d = need(sel);
+    for (const std::string& path : {d.host_file, folder_of(d.host_file)}) {
+        if (::access(path.c_str(), path == d.host_file ? W_OK : W_OK | X_OK) == 0) continue;
+        if (errno == EACCES || errno == EPERM || errno == EROFS) raise(kErrAccessDenied);
+        raise_file_error(errno, path);
+    }
+}
+
+void remove_stale_journal(Selector sel) {
+    Database& d = need(sel);
+    if (d.hold.fd < 0 || d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
+    const std::string journal = d.host_file + "-journal";
+    struct stat st {};
+    if (::stat(journal.c_str(), &st) != 0) return;
+    // Under a write lock no other connection is inside a transaction, and
+    // SQLite has played back a journal it took for a hot one: what is left
+    // is no journal of a transaction.
+    if (sqlite3_exec(d.c.conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (sqlite3_exec(d.c.conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        ::unlink(journal.c_str());
+    best_effort(d.c.conn, "ROLLBACK");
+}
+
+void wait_while_empty(std::string_view file) {
+    std::string host;
+    if (trap([&] { host = host_path(file); })) return;
+    for (int waited = 0; waited < kLockWaitMs; waited += 10) {
+        struct stat st {};
+        if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return;
+        ::usleep(10000);
+    }
 }
 
 void copy_database_file(std::string_view from, std::string_view to) {

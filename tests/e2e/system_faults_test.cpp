@@ -2,15 +2,19 @@
 // a quantity is stored, a read-only directory, and damaged or foreign
 // SHOP.DAT, SHOP.ORD and SHOP.CFG. Each gives a clear error, leaves the
 // terminal as it was, and loses nothing stored before.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "tests/e2e/catalog_session.h"
+#include "tests/support/db_edit.h"
 
 namespace zuvo_test {
 namespace {
@@ -129,17 +133,87 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
         "Copy SHOP.DAT and SHOP.EXE to a folder you can write.\n");
     EXPECT_FALSE(fs::exists(out() / "SHOP.ORD"));
 
-    // With an order of an earlier run: the order is shown, nothing changes.
+    // With an order of an earlier run, a folder or an order file that
+    // cannot be written: refused at start, the order named in the advice,
+    // nothing changed.
     fs::permissions(out(), fs::perms::owner_write, fs::perm_options::add);
     first_order();
+    const auto before = folder();
+    for (const fs::path& read_only : {out(), out() / "SHOP.ORD"}) {
+        SCOPED_TRACE(read_only.filename().string());
+        make_read_only(read_only);
+        start_program(as_other_user("./SHOP.EXE"));
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_EQ(*code, 1);
+        EXPECT_EQ(errors(),
+                  "SHOP could not start: SHOP.ORD cannot be written: Error no : 7005 (access denied). "
+                  "Copy SHOP.DAT, SHOP.EXE and SHOP.ORD to a folder you can write.\n");
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+        fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_TRUE(folder() == before);
+    }
+    expect_first_order();
+}
+
+// One product record of SHOP.DAT edited as an SQLite shell would (a field's
+// name changed, the record's bytes zeroed), of an ordered item or another:
+// SHOP.DAT is named as damaged at start, and the order is kept whole.
+TEST_F(SystemFaults, ADamagedProductRecordIsDamageOfTheCatalogAndCostsNoOrder) {
+    first_order();  // one Atlas, item 0 of Books
+    const std::string data = out_file("SHOP.DAT");
     const std::string order = out_file("SHOP.ORD");
-    const std::string settings = out_file("SHOP.CFG");
-    for (const char* name : {"SHOP.ORD", "SHOP.CFG", "SHOP.DAT"}) make_read_only(out() / name);
-    make_read_only(out());
-    failed_store(as_other_user("./SHOP.EXE"), "Error no : ");
-    EXPECT_NE(errors().find("SHOP.CFG not saved"), std::string::npos) << errors();
-    EXPECT_TRUE(out_file("SHOP.ORD") == order);
-    EXPECT_EQ(out_file("SHOP.CFG"), settings);
+    auto misnamed = [](std::string& bytes) {
+        auto at = bytes.find("line");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 1] = 'h';
+    };
+    auto zeroed = [](std::string& bytes) { bytes.assign(bytes.size(), '\0'); };
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* item;
+        std::function<void(std::string&)> edit;
+    };
+    const Case cases[] = {
+        {"the ordered item's line named lhne", "Books", "0", misnamed},
+        {"the ordered item's record zeroed", "Books", "0", zeroed},
+        {"another item's line named lhne", "Toys", "1", misnamed},
+        {"another item's record zeroed", "Toys", "1", zeroed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(out() / "SHOP.DAT", data);
+        ASSERT_TRUE(edit_keyed_record(out() / "SHOP.DAT", c.category, c.item, c.edit));
+        const std::string damaged = out_file("SHOP.DAT");
+        start_program();
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_EQ(*code, 1);
+        EXPECT_EQ(errors(), "SHOP could not start: SHOP.DAT could not be opened: Error no : 1317 (the file is damaged).\n");
+        EXPECT_TRUE(out_file("SHOP.ORD") == order);
+        EXPECT_TRUE(out_file("SHOP.DAT") == damaged);
+    }
+    write_file(out() / "SHOP.DAT", data);
+    expect_first_order();
+}
+
+// Another program has just made SHOP.ORD, empty, and is about to write and
+// hold it: a start that finds it says the order file is open there.
+TEST_F(SystemFaults, AnOrderFileJustMadeByAnotherProgramIsOpenThere) {
+    write_file(out() / "SHOP.ORD", "");
+    start_program();
+    usleep(300000);  // the other program's time to its hold
+    const int fd = ::open((out() / "SHOP.ORD").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, "order", 5), 5);
+    auto code = t().wait_exit();
+    ::close(fd);
+    ASSERT_TRUE(code) << t().screen_text();
+    EXPECT_EQ(*code, 1);
+    EXPECT_EQ(errors(), "SHOP could not start: SHOP.ORD is open in another program.\n");
+    EXPECT_EQ(out_file("SHOP.ORD"), "order");
 }
 
 TEST_F(SystemFaults, DamagedOrForeignFilesAreNamedAndKept) {
