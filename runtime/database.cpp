@@ -771,7 +771,9 @@ void empty_database(Selector sel) {
     d.generation = ++g_generation;
 }
 
-void open_invalid_database(Selector sel, std::string_view file) { open_file(sel, file, true); }
+void open_invalid_database(Selector sel, std::string_view file, Access access) {
+    open_file(sel, file, true, access);
+}
 
 void close_database(Selector sel) {
     auto& d = slot(sel);
@@ -840,15 +842,29 @@ bool keeps_its_name(const Database& d) {
     return ::stat(d.host_file.c_str(), &st) == 0 && is_file_of(st, d);
 }
 
-void close_database_as(Selector sel, std::string_view file) {
+// Whether the name is that of the file the selector has open and holds,
+// outside a transaction, and no other selector has it open.
+bool names_own_held_file(const std::string& host, Selector sel) {
+    const Database* held = slot(sel).get();
+    struct stat st {};
+    if (!held || held->hold.fd < 0 || held->depth > 0 || !sqlite3_get_autocommit(held->c.conn) ||
+        ::stat(host.c_str(), &st) != 0 || !is_file_of(st, *held))
+        return false;
+    for (const auto& d : g_open)
+        if (d && d.get() != held && is_file_of(st, *d)) return false;
+    return true;
+}
+
+void close_database_as(Selector sel, std::string_view file, std::optional<Selector> in_place_of) {
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     std::string dst = host_path_for_new_file(file);
-    check_replaceable(dst);
+    if (!in_place_of || *in_place_of == sel || !names_own_held_file(dst, *in_place_of)) check_replaceable(dst);
     std::string journal = dst + "-journal";
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
     if (::rename(d.host_file.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
     close_database(sel);
+    if (in_place_of) close_database(*in_place_of);
 }
 
 void discard_database(Selector sel) {

@@ -100,7 +100,7 @@ void open_database(Selector sel, std::string_view file, Access access = {});
 // the file are closed.
 void empty_database(Selector sel);
 // Opens a database file although it is marked invalid, to salvage it.
-void open_invalid_database(Selector sel, std::string_view file);
+void open_invalid_database(Selector sel, std::string_view file, Access access = {});
 // Closes the selector's file and its indexes; nothing when it is not open.
 void close_database(Selector sel);
 bool database_open(Selector sel);
@@ -116,7 +116,10 @@ void copy_database(Selector sel, std::string_view target_file, std::optional<Sel
 // still held. 7032 when that file is open here, 7033 when another program
 // holds it, 1327 inside a transaction: the file then keeps its name and
 // stays open.
-void close_database_as(Selector sel, std::string_view file);
+// With in_place_of, the file of that name may be the one that selector has
+// open and holds: it keeps its hold until it has lost the name, so that no
+// other program has the name in between, and is closed after the rename.
+void close_database_as(Selector sel, std::string_view file, std::optional<Selector> in_place_of = std::nullopt);
 // Closes the selector's file and deletes it while it is still held; a name
 // that another file has taken meanwhile is left alone.
 void discard_database(Selector sel);
@@ -261,9 +264,10 @@ private:
 
 // Tests only: called before every statement on a database file, before
 // the COMMIT of an outermost transaction and after it ("statement",
-// "commit", "committed"; empty_database: "commit", "committed"), and at the
-// steps of a ReplacementFile (files.h), so that a test can end the process
-// there.
+// "commit", "committed"; empty_database: "commit", "committed"), at the
+// steps of a ReplacementFile (files.h) and while the terminal makes the
+// sequence that puts it back ("restore sequence", after each piece), so that
+// a test can end the process there.
 void set_step_hook(std::function<void(std::string_view step)> hook);
 
 namespace detail {

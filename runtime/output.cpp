@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cp437.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
 
@@ -43,6 +44,7 @@ std::vector<std::string> split_blanks(std::string_view s) {
 struct Printer {
     int fd = -1;
     pid_t child = -1;
+    bool device = false;  // a device file: a line printer that reads CP437
     struct sigaction old_pipe {};
     bool pipe_saved = false;
 
@@ -117,6 +119,7 @@ std::unique_ptr<Printer> open_printer() {
         ok = spawn_printer(*p, split_blanks(target.substr(1)));
     } else {
         p->fd = ::open(std::string(target).c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        p->device = true;
         ok = p->fd >= 0;
     }
     if (!ok) {
@@ -153,6 +156,13 @@ std::string with_crlf(std::string_view text) {
     return out;
 }
 
+// The bytes that go out: UTF-8 for a print command and a file, the text's
+// own CP437 bytes for a printer device.
+std::string outgoing(std::string_view text, bool utf8) {
+    std::string bytes = with_crlf(text);
+    return utf8 ? cp437_to_utf8_text(bytes) : bytes;
+}
+
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -183,15 +193,14 @@ void open_output(std::string_view target) {
 
 void write_output(std::string_view text) {
     State& s = state();
-    std::string bytes = with_crlf(text);
     if (s.device == OutputDevice::printer) {
-        if (!write_all(s.printer->fd, bytes)) {
+        if (!write_all(s.printer->fd, outgoing(text, !s.printer->device))) {
             s.drop();
             raise(kErrCheckPrinter);
         }
     } else if (s.device == OutputDevice::file) {
         try {
-            s.file->write(bytes);
+            s.file->write(outgoing(text, true));
         } catch (const RtError&) {
             s.drop();
             throw;

@@ -9,6 +9,11 @@
 // in place of the named file when it is closed, so it is replaced whole and
 // never written through a symbolic link; its failures raise the file errors
 // of files.h. After a failure the screen is the output device again.
+//
+// Text inside the system is CP437. A print command and a file get it as
+// UTF-8, with tab, CR, LF and form feed as they are and every other control
+// byte as the glyph the screen shows for it, so no escape sequence goes out
+// raw; a printer device (a line printer) gets the CP437 bytes.
 #pragma once
 
 #include <string_view>
@@ -24,8 +29,9 @@ OutputDevice current_output();
 // Opens "LPT1:" (also "LPT1" or "PRN", any case) or a file and makes it the
 // output device. A device still open is dropped first.
 void open_output(std::string_view target);
-// Writes a text to the output device, every line feed as CR LF. With the
-// screen as the output device nothing is written.
+// Writes a CP437 text to the output device, every line feed as CR LF, in
+// the device's encoding. With the screen as the output device nothing is
+// written.
 void write_output(std::string_view text);
 // Finishes and closes the device; the screen is the output device again.
 // Nothing when the screen is the output device.

@@ -22,27 +22,38 @@
 
 #include "runtime/cp437.h"
 #include "runtime/error.h"
+#include "runtime/step_hook.h"
 
 namespace rt {
 namespace {
 
 constexpr int kEscapeWaitMs = 25;
 
-// What a signal handler needs to put the terminal back by itself.
-struct Restore {
-    bool active = false;
-    termios saved{};
-    char sequence[256] = {};
+// The bytes that put the terminal back.
+struct RestoreSequence {
+    char bytes[256] = {};
     std::size_t length = 0;
 };
+
+// What a signal handler needs to put the terminal back by itself. The
+// sequence is made in the spare one of two and then published whole, so
+// that a handler never reads one half written.
+struct Restore {
+    volatile std::sig_atomic_t active = 0;
+    termios saved{};
+    RestoreSequence sequences[2];
+    std::atomic<int> published{0};
+};
 Restore g_restore;
+static_assert(std::atomic<int>::is_always_lock_free);
 int g_wake_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_resized = 0;
 
 void restore_from_signal() {
     if (!g_restore.active) return;
-    if (g_restore.length) {
-        ssize_t ignored = ::write(STDOUT_FILENO, g_restore.sequence, g_restore.length);
+    const RestoreSequence& s = g_restore.sequences[g_restore.published.load()];
+    if (s.length) {
+        ssize_t ignored = ::write(STDOUT_FILENO, s.bytes, s.length);
         (void)ignored;
     }
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
@@ -85,7 +96,7 @@ void on_winch(int) {
 
 // A capability as it goes out, without its padding marks ("$<5>"), which
 // only curses itself would turn into delays.
-void append_sequence(const char* s) {
+void append_sequence(RestoreSequence& to, const char* s) {
     if (!s) return;
     std::string out;
     for (const char* p = s; *p; ++p) {
@@ -96,27 +107,32 @@ void append_sequence(const char* s) {
             }
         out += *p;
     }
-    if (g_restore.length + out.size() >= sizeof g_restore.sequence) return;
-    std::memcpy(g_restore.sequence + g_restore.length, out.data(), out.size());
-    g_restore.length += out.size();
+    if (to.length + out.size() >= sizeof to.bytes) return;
+    std::memcpy(to.bytes + to.length, out.data(), out.size());
+    to.length += out.size();
+    detail::at_step("restore sequence");
 }
 
 bool has_cap(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
 
-void append_cap(const char* name) {
+void append_cap(RestoreSequence& to, const char* name) {
     const char* s = tigetstr(const_cast<char*>(name));
-    if (has_cap(s)) append_sequence(s);
+    if (has_cap(s)) append_sequence(to, s);
 }
 
 // What shutdown does, for the signal handlers: a clear screen with the
 // cursor on the last row, then the terminal's own modes.
 void record_restore_sequence() {
-    g_restore.length = 0;
-    append_cap("sgr0");
-    append_cap("clear");
-    if (const char* cup = tigetstr(const_cast<char*>("cup")); has_cap(cup)) append_sequence(tiparm(cup, LINES - 1, 0));
-    append_cap("cnorm");
-    append_cap("rmcup");
+    const int spare = 1 - g_restore.published.load();
+    RestoreSequence& s = g_restore.sequences[spare];
+    s.length = 0;
+    append_cap(s, "sgr0");
+    append_cap(s, "clear");
+    if (const char* cup = tigetstr(const_cast<char*>("cup")); has_cap(cup))
+        append_sequence(s, tiparm(cup, LINES - 1, 0));
+    append_cap(s, "cnorm");
+    append_cap(s, "rmcup");
+    g_restore.published.store(spare);
 }
 
 constexpr const char* kUnknownTerminal = "This terminal is not known (check TERM).";
@@ -188,12 +204,16 @@ public:
         curs_set(0);
 
         record_restore_sequence();
-        g_restore.active = true;
+        g_restore.active = 1;
         if (::pipe(g_wake_pipe) == 0) {
             ::fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
             ::fcntl(g_wake_pipe[1], F_SETFL, O_NONBLOCK);
         }
+        // While a handler puts the terminal back, the other ending signals
+        // wait: the restore and the line are written once.
         struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        for (const SignalLine& line : g_signal_lines) sigaddset(&sa.sa_mask, line.sig);
         sa.sa_handler = on_terminate_signal;
         for (const SignalLine& line : g_signal_lines) ::sigaction(line.sig, &sa, nullptr);
         sa.sa_handler = on_fatal_signal;
@@ -226,7 +246,7 @@ public:
         delscreen(screen_);
         screen_ = nullptr;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_restore.saved);
-        g_restore.active = false;
+        g_restore.active = 0;
         struct sigaction sa {};
         sa.sa_handler = SIG_DFL;
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGWINCH})
@@ -375,10 +395,10 @@ void set_signal_line(const std::function<std::string(std::string_view signal)>& 
     for (SignalLine& s : g_signal_lines) {
         s.length = 0;
         if (!line) continue;
-        std::string text = line(s.name);
-        for (char& c : text)
-            if (c == '\n' || c == '\r') c = ' ';
-        text.resize(std::min(text.size(), sizeof s.text - 1));
+        std::string text = terminal_line(line(s.name));
+        std::size_t keep = std::min(text.size(), sizeof s.text - 1);
+        while (keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+        text.resize(keep);  // never half a character
         text += '\n';
         std::memcpy(s.text, text.data(), text.size());
         s.length = static_cast<std::sig_atomic_t>(text.size());

@@ -89,11 +89,12 @@ std::optional<std::vector<std::string>> help_topic_list();
 // --- Catalog files (<name>.DBA in the current directory) ---
 
 void set_file_location(const tk::Symbol& place);
-// The open catalog's file is held for this kit alone (rt::db::hold_database)
-// until it is closed: another kit's open, delete, copy onto it and recover
-// of it are refused with 3046 and change nothing. A brief lock of another
-// program (an SQLite shell, a backup) is waited for a while and then
-// reported (7032).
+// The open catalog's file is held for this kit alone (rt::db::Access::hold),
+// from before its first byte is read until it is closed, and so is a file
+// that RECOVER rebuilds until its clean copy has taken its name: another
+// kit's open, delete, copy onto it and recover of it are refused with 3046
+// at once and change nothing. A brief lock of another program (an SQLite
+// shell, a backup) is waited for a while and then reported (7032).
 //
 // Makes a new, empty catalog file the open catalog (the open one is closed
 // first). 3021 when the file exists.

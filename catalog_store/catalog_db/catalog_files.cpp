@@ -51,21 +51,6 @@ bool reported_on_catalog(F&& f) {
     return true;
 }
 
-// Holds the catalog file just opened under the selector for this kit alone;
-// when another program holds it (or an error says why not) the file is
-// closed again.
-bool hold_catalog(rt::db::Selector sel = kCatalog) {
-    bool held = false;
-    if (!reported([&] { held = rt::db::hold_database(sel); })) {
-        rt::db::close_database(sel);
-        return false;
-    }
-    if (held) return true;
-    rt::db::close_database(sel);
-    report(kErrCatalogInUse);
-    return false;
-}
-
 bool refuse_name(std::string_view name) {
     if (auto code = catalog_name_error(name)) {
         report(*code);
@@ -114,8 +99,10 @@ bool open_catalog_db(std::string_view name) {
     if (refuse_name(name)) return false;
     close_quietly();
     if (!in_file_location()) return false;
-    if (!reported([&] { rt::db::open_database(kCatalog, catalog_file(name)); })) return false;
-    if (!hold_catalog()) return false;
+    // Held before a byte of it is read: another kit's catalog is refused at
+    // once, never checked, marked or waited for here.
+    if (!reported_on_catalog([&] { rt::db::open_database(kCatalog, catalog_file(name), {.hold = true}); }))
+        return false;
     rt::db::IndexHandle index;
     if (!reported([&] { index = rt::db::open_index(kCatalog, kSystemChain); })) {
         rt::db::close_database(kCatalog);
@@ -161,21 +148,19 @@ std::string list_catalog_files() {
 bool recover_catalog_db(std::string_view name) {
     if (refuse_name(name)) return false;
     const std::string file = catalog_file(name);
-    // The damaged file is read under kData, held while it is salvaged:
-    // another kit that has it open keeps it as it is.
-    if (!reported([&] { rt::db::open_invalid_database(kData, file); }) || !hold_catalog(kData)) return false;
+    // The damaged file is read under kData, held from before its first byte
+    // is read until the clean copy has its name: another kit that has it
+    // open keeps it as it is, and no kit opens it meanwhile.
+    if (!reported_on_catalog([&] { rt::db::open_invalid_database(kData, file, {.hold = true}); })) return false;
     // The scratch copy is held from its first byte until it has taken the
     // file's place or is gone, so another kit's RECOVER cannot use it too.
-    const bool copied = reported([&] { rt::db::copy_database(kData, kScratchFile, kCatalog); });
+    // It is made a whole catalog before it takes the file's place.
+    const bool recovered = reported([&] { rt::db::copy_database(kData, kScratchFile, kCatalog); }) &&
+                           reported([] { repair_salvaged_catalog(); }) &&
+                           reported_on_catalog([&] { rt::db::close_database_as(kCatalog, file, kData); });
+    if (!recovered) rt::db::discard_database(kCatalog);
     rt::db::close_database(kData);
-    if (!copied) return false;
-    // The copy is made a whole catalog before it takes the file's place.
-    if (!reported([] { repair_salvaged_catalog(); }) ||
-        !reported_on_catalog([&] { rt::db::close_database_as(kCatalog, file); })) {
-        rt::db::discard_database(kCatalog);
-        return false;
-    }
-    return true;
+    return recovered;
 }
 
 std::optional<std::string> active_catalog_name() { return manager().active; }

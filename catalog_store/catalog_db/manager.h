@@ -67,12 +67,14 @@ bool reported(F&& f) {
 void resync_categories();
 
 // One change of a database file: f runs in one transaction, committed when
-// f gives true; an error is reported. On failure the file is as before.
+// f gives true; an error is reported. On failure the file is as before;
+// begun (when given) tells whether the transaction began.
 template <class F>
-bool change_in_transaction(rt::db::Selector sel, F&& f) {
+bool change_in_transaction(rt::db::Selector sel, F&& f, bool* begun = nullptr) {
     bool ok = false;
     auto code = rt::trap([&] {
         rt::db::Transaction t(sel);
+        if (begun) *begun = true;
         if (f()) {
             t.commit();
             ok = true;
@@ -82,11 +84,13 @@ bool change_in_transaction(rt::db::Selector sel, F&& f) {
     return ok;
 }
 
-// A change of the catalog file; after a failure the entries are read again.
+// A change of the catalog file; after a failure of a change that began the
+// entries are read again (one that could not begin changed nothing).
 template <class F>
 bool catalog_change(F&& f) {
-    bool ok = change_in_transaction(kCatalog, std::forward<F>(f));
-    if (!ok) resync_categories();
+    bool begun = false;
+    bool ok = change_in_transaction(kCatalog, std::forward<F>(f), &begun);
+    if (!ok && begun) resync_categories();
     return ok;
 }
 

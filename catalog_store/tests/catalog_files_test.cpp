@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
@@ -132,6 +134,12 @@ TEST_F(CatalogFiles, DeletingTheOpenCatalogClosesItFirst) {
     EXPECT_EQ(reported(), std::vector<int>{rt::kErrFileNotFound});
 }
 
+void scribble(const std::string& file, long offset, long length) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(offset);
+    for (long i = 0; i < length; ++i) f.put(static_cast<char>(i * 37 + 11));
+}
+
 // Another kit, a child process, with the catalog open (or whatever `take`
 // takes) until it is told to go.
 class OtherKit {
@@ -208,6 +216,122 @@ TEST_F(CatalogFiles, ACatalogAnotherKitHasOpenIsRefusedToItAndLeftAsItIs) {
     EXPECT_TRUE(reported().empty());
 }
 
+// oPen holds the file before it reads a byte: a catalog another kit has
+// open is refused at once, neither checked nor marked here, also when it is
+// damaged or in the middle of that kit's commit (its lock on the file).
+TEST_F(CatalogFiles, AnotherKitsCatalogIsRefusedBeforeAByteOfItIsRead) {
+    using zuvo_test::HeldLock;
+    struct Case {
+        std::string what;
+        bool damaged;
+        bool locked;
+    };
+    const std::vector<Case> cases = {{"damaged", true, false}, {"in a commit", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path("SHOP.DBA"));
+        make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
+        close_catalog_db();
+        OtherKit other("SHOP");
+        ASSERT_TRUE(other.has_it());
+        if (c.damaged) scribble(path("SHOP.DBA"), 3 * 4096, 4096);
+        const std::string shop = zuvo_test::read_file(path("SHOP.DBA"));
+        std::optional<HeldLock> lock;
+        if (c.locked) {
+            lock.emplace(path("SHOP.DBA"), HeldLock::Kind::exclusive);
+            ASSERT_TRUE(lock->held());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(open_catalog_db("SHOP"));
+        EXPECT_EQ(reported(), std::vector<int>{kErrCatalogInUse});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(active_catalog_name());
+        EXPECT_TRUE(zuvo_test::read_file(path("SHOP.DBA")) == shop) << "the file was written";
+    }
+}
+
+// A kit whose RECOVER is stopped, in a child process, at its first step
+// named `step`, until finish().
+class RecoveringKit {
+public:
+    RecoveringKit(const std::string& name, std::string_view step) {
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(go[1]);
+            bool stopped = false;
+            rt::db::set_step_hook([&](std::string_view at) {
+                if (stopped || at != step) return;
+                stopped = true;
+                char c = 'y';
+                if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) < 0) _exit(3);
+            });
+            _exit(recover_catalog_db(name) ? 0 : 1);
+        }
+        close(ready[1]);
+        close(go[0]);
+        go_ = go[1];
+        char c = 'n';
+        stopped_ = read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+    }
+    ~RecoveringKit() { finish(); }
+    RecoveringKit(const RecoveringKit&) = delete;
+    RecoveringKit& operator=(const RecoveringKit&) = delete;
+    bool stopped() const { return stopped_; }
+    // Lets it go on; gives whether the RECOVER succeeded.
+    bool finish() {
+        if (go_ >= 0) close(go_);
+        go_ = -1;
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) result_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return result_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    bool stopped_ = false;
+    bool result_ = false;
+};
+
+// Another kit's RECOVER holds the catalog until its clean copy has taken the
+// name: an oPen in between, the last step before the rename, is refused
+// (not 1317 for the damaged file, and not let in to work on a file about
+// to be replaced), and the catalog opens once the RECOVER is done.
+TEST_F(CatalogFiles, AnOpenDuringAnotherKitsRecoverIsRefusedUntilItIsDone) {
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        std::filesystem::remove(path("SHOP.DBA"));
+        make_catalog_db("SHOP", {{"Books", {"Atlas", "Bible"}}});
+        ASSERT_TRUE(set_catalog_setting("News", "Before"));
+        close_catalog_db();
+        if (damaged) scribble(path("SHOP.DBA"), 3 * 4096, 4096);
+        RecoveringKit other("SHOP", "committed");
+        ASSERT_TRUE(other.stopped());
+        const bool opened = open_catalog_db("SHOP");
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(reported(), std::vector<int>{kErrCatalogInUse});
+        // What a kit let in would have stored.
+        if (opened) {
+            EXPECT_TRUE(set_catalog_setting("News", "Meanwhile"));
+        }
+        close_catalog_db();
+        ASSERT_TRUE(other.finish());
+        ASSERT_TRUE(open_catalog_db("SHOP"));
+        if (!damaged) {
+            EXPECT_EQ(get_catalog_setting("News"), std::string(opened ? "Meanwhile" : "Before"));
+        }
+        EXPECT_TRUE(set_catalog_setting("News", "After"));
+        close_catalog_db();
+        EXPECT_FALSE(rt::file_exists("$$TEMP.DBA"));
+        EXPECT_TRUE(reported().empty());
+    }
+}
+
 // A brief lock of another program (the sqlite3 shell, a backup) is waited
 // for and reported; nothing that could not be read is taken for absent, and
 // nothing is made of it.
@@ -279,12 +403,6 @@ TEST_F(CatalogFiles, AFileThatFailsToOpenHalfWayIsClosedAgain) {
     set_file_location("in_memory");
     EXPECT_FALSE(open_catalog_db("SHOP"));
     EXPECT_TRUE(reported().empty());
-}
-
-void scribble(const std::string& file, long offset, long length) {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(offset);
-    for (long i = 0; i < length; ++i) f.put(static_cast<char>(i * 37 + 11));
 }
 
 TEST_F(CatalogFiles, ADamagedCatalogGives1317AndRecoverMakesItOpenAgain) {

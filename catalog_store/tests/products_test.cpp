@@ -1,8 +1,12 @@
 // Product records: numbering, pages, replacement, deletion with the
 // renumbering, sorting and unsorting, and that each change is whole.
+#include <chrono>
+#include <functional>
+
 #include "catalog_store/tests/store_fixture.h"
 #include "runtime/database.h"
 #include "runtime/strings.h"
+#include "tests/support/db_lock.h"
 
 namespace cs::test {
 namespace {
@@ -226,6 +230,38 @@ TEST_F(Products, AFailedChangeIsReportedAndTheStoreGoesOn) {
         return insert_product_record("Books", product("Cookbook")) == 2 ? 0 : 5;
     });
     EXPECT_EQ(code, 0);
+}
+
+// Under another program's lock a store waits once (about two seconds) and
+// is refused, changing nothing; the category stays open as it was, so the
+// same store succeeds once the lock is gone.
+TEST_F(Products, AStoreRefusedUnderALockWaitsOnceAndSucceedsAfterIt) {
+    using zuvo_test::HeldLock;
+    store("Books", {"Atlas", "Bible"});
+    struct Case {
+        std::string what;
+        std::function<bool()> store;
+    };
+    const std::vector<Case> cases = {
+        {"replace", [] { return replace_product_record("Books", 1, product("Bibles")); }},
+        {"insert", [] { return insert_product_record("Books", product("Cookbook")).has_value(); }},
+        {"section", [] { return set_catalog_setting("News", "New"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            HeldLock lock(path("SHOP.DBA"), HeldLock::Kind::exclusive);
+            ASSERT_TRUE(lock.held());
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(c.store());
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+            EXPECT_EQ(reported(), std::vector<int>{rt::kErrSharingViolation});
+        }
+        EXPECT_TRUE(c.store());
+        EXPECT_TRUE(reported().empty());
+    }
+    EXPECT_EQ(lines_in_order("Books"), (std::vector<std::string>{"Atlas", "Bibles", "Cookbook"}));
+    EXPECT_EQ(get_catalog_setting("News"), "New");
 }
 
 // A record of another kind where a product or a section should be: every

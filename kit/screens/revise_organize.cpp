@@ -365,10 +365,18 @@ std::optional<int> revise_current_number(std::string_view category) {
     return s->current;
 }
 
-bool revise_replace_current(const rt::TaggedRecord& record) {
+bool revise_replace_current(const rt::TaggedRecord& record, bool* gone) {
     if (!store().screen) return false;
     const Screen s = *store().screen;
-    if (!reported([&] { return cs::replace_product_record(s.category, s.current, record); })) return false;
+    const int shown = tk::open_error_dialogs();
+    if (!cs::replace_product_record(s.category, s.current, record)) {
+        // What the file refused the store has reported; a record gone is
+        // reported here.
+        const bool missing = tk::open_error_dialogs() == shown;
+        if (missing) tk::report_error(cs::kErrMissingProduct);
+        if (gone) *gone = missing;
+        return false;
+    }
     tk::RowValues row = row_texts(record, s.category, s.current);
     auto previous = tk::current_record_list();
     tk::activate_record_list(kReviseWindow);

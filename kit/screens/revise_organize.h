@@ -35,7 +35,9 @@ bool revise_key(int code);
 std::optional<int> revise_current_number(std::string_view category);
 
 // Stores the record in place of the highlighted one and redraws its row.
-bool revise_replace_current(const rt::TaggedRecord& record);
+// Fails, reported, when the file refuses it (another program's lock, a full
+// disk) or when the record is gone (3044); gone (when given) tells which.
+bool revise_replace_current(const rt::TaggedRecord& record, bool* gone = nullptr);
 
 // The numbers marked for deletion in the category, in the order marked.
 std::vector<int> revise_marked_numbers(std::string_view category);

@@ -104,10 +104,12 @@ bool escape_revise() {
         return false;
     }
     if (!items || items->empty()) return show_product_error(kRevise);
+    // A replacement that the file refused (another program's lock, a full
+    // disk) has been reported and stays in the editor, which the next Esc
+    // stores; a product gone meanwhile closes it, as there is none to store.
+    bool gone = false;
+    if (!revise_replace_current(items->front(), &gone) && !gone) return false;
     show_command_line(kHintsReviseOrganize);
-    // A replacement that fails is reported by the store; the editor closes
-    // all the same, with the product as it was.
-    revise_replace_current(items->front());
     return true;
 }
 

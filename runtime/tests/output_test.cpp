@@ -129,6 +129,38 @@ TEST_F(Output, FileIsReplacedWholeWithMode0600AndNotThroughALink) {
     EXPECT_EQ(read_file("INVOICE.TXT"), "new\r\n");
 }
 
+TEST_F(Output, CommandAndFileGetUtf8AndADeviceGetsTheCodePage) {
+    using namespace std::string_literals;
+    // Accents, a box, the page's own tab and form feed, and control bytes
+    // that a catalog text may carry (ESC, NUL, BEL, DEL).
+    const std::string text = "Jos\x82 M\x81ller\n\tCaf\x82 Zo\x89, Stra\xE1" "e\n\xDA\xC4\xBF\xB3\f\x1B[2J\0\x07\x7F\n"s;
+    const std::string as_utf8 = "José Müller\r\n\tCafé Zoë, Straße\r\n┌─┐│\f←[2J •⌂\r\n";
+    const std::string as_cp437 = "Jos\x82 M\x81ller\r\n\tCaf\x82 Zo\x89, Stra\xE1" "e\r\n\xDA\xC4\xBF\xB3\f\x1B[2J\0\x07\x7F\r\n"s;
+    write_file("lpt", "");
+    struct Case {
+        std::string printer;  // ZUVO_PRINTER, or empty for INVOICE.TXT
+        std::string written;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {"|" + dir.str() + "/printer.sh " + dir.str() + "/piped", "piped", as_utf8},
+        {"", "INVOICE.TXT", as_utf8},
+        {dir.str() + "/lpt", "lpt", as_cp437},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        if (c.printer.empty()) {
+            open_output("INVOICE.TXT");
+            write_output(text);
+            close_output();
+        } else {
+            setenv("ZUVO_PRINTER", c.printer.c_str(), 1);
+            print(text);
+        }
+        EXPECT_EQ(read_file(c.written), c.expected);
+    }
+}
+
 TEST_F(Output, FileThatCannotBeWrittenLeavesTheScreenCurrent) {
     fs::create_directory("INVOICE.TXT");
     EXPECT_NE(error_of([] { open_output("INVOICE.TXT"); }), 0);

@@ -4,6 +4,7 @@
 // says that the order is in use, and the program goes on.
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/e2e/catalog_session.h"
@@ -36,6 +37,25 @@ protected:
         step({"Enter"}, kTotalsLabel);
     }
     std::string cell(int row, int col, int n) { return columns(line(row), col, n); }
+    // How many processes have the file open.
+    static int processes_with_open(const std::filesystem::path& file) {
+        const auto target = std::filesystem::canonical(file);
+        int count = 0;
+        std::error_code ec;
+        for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string pid = proc.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code fd_ec;
+            for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", fd_ec)) {
+                std::error_code link_ec;
+                if (std::filesystem::read_symlink(fd.path(), link_ec) == target) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
     // The card number of this run, then Invoice > Output > File.
     std::string write_invoice() {
         step({"i", "p", "p"}, "VISA");
@@ -152,7 +172,10 @@ TEST_F(CatalogOrderFile, AStartWaitsForABriefLockAndRefusesALongOne) {
     {
         auto held = lock();
         start_program();
-        usleep(500000);
+        // The start has the file open beside the lock's program, waiting.
+        for (int i = 0; i < 500 && processes_with_open(out() / "SHOP.ORD") < 2; ++i) usleep(10000);
+        ASSERT_EQ(processes_with_open(out() / "SHOP.ORD"), 2);
+        EXPECT_EQ(t().screen_text().find(kCatalogCredits), std::string::npos) << t().screen_text();
     }
     ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text() << errors();
     t().keys({"F5"});

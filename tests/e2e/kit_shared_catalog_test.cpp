@@ -80,6 +80,22 @@ protected:
     }
 
     std::string shop() { return file("SHOP.DBA"); }
+    std::string shop_path() { return (dir.path() / "SHOP.DBA").string(); }
+
+    // A kit with SHOP open, at the bar with no box open.
+    void open_shop() {
+        start();
+        step({"f"}, "cLose");
+        open_catalog(1, "Active File : SHOP");
+        escape("cLose");
+    }
+
+    // From the bar: Revise\Organize of Tools, its first page shown.
+    void open_tools() {
+        step({"c", "r"}, "│Tools│");
+        step({"Enter"}, "F2:Sort  F3:Unsort");
+        if (!t().wait_for("Hammer")) zuvo_test::fail_step("no products\n" + t().screen_text());
+    }
 
     std::unique_ptr<TmuxSession> other;
 };
@@ -99,6 +115,15 @@ TEST_F(KitSharedCatalog, ACatalogIsOpenInOneKitAtATime) {
     EXPECT_EQ(t().screen_text().find("Active File : SHOP"), std::string::npos) << t().screen_text();
     escape(kInUse);
     escape("│HOME│");
+    // Also while the file is locked, as in the middle of the first kit's
+    // commit: the second is refused at once and reads nothing.
+    {
+        HeldLock lock(shop_path(), HeldLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        open_catalog(1, kInUse);
+        escape(kInUse);
+        escape("│HOME│");
+    }
     step({"d"}, "│HOME│");
     step({"Down", "Enter"}, kInUse);
     escape(kInUse);
@@ -132,37 +157,71 @@ TEST_F(KitSharedCatalog, ACatalogIsOpenInOneKitAtATime) {
 }
 
 // While another program keeps the catalog file locked, nothing that cannot
-// be read is shown in an editor, copied or built: each is reported, and the
-// stored texts stay as they were.
-TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
+// be read is shown: Revise\Organize neither pages, nor edits, nor opens.
+TEST_F(KitSharedCatalog, ReviseOrganizeUnderALockShowsNothingItCannotRead) {
     make_catalogs();
-    start();
-    step({"f"}, "cLose");
-    open_catalog(1, "Active File : SHOP");
-    escape("cLose");
-    step({"c", "r"}, "│Tools│");
-    step({"Enter"}, "F2:Sort  F3:Unsort");
-    ASSERT_TRUE(t().wait_for("Hammer")) << t().screen_text();
-    const std::string path = (dir.path() / "SHOP.DBA").string();
+    const std::string before = shop();
+    open_shop();
+    open_tools();
     {
-        HeldLock lock(path, HeldLock::Kind::exclusive);
+        HeldLock lock(shop_path(), HeldLock::Kind::exclusive);
         ASSERT_TRUE(lock.held());
         // The next page, then Enter on the highlighted product.
         refused({"PgDn", "PgDn"}, kLocked);
         refused({"Enter"}, kLocked);
         escape("F2:Sort");
         escape("│Tools│");
-        // The sections, their list of categories and Revise\Organize.
-        for (const char* item : {"t", "c", "n"}) refused({item}, kLocked);
         step({"r"}, "│Tools│");
         refused({"Enter"}, kLocked);
         EXPECT_EQ(t().screen_text().find("F2:Sort"), std::string::npos) << t().screen_text();
-        escape("│Tools│");
-        escape("│Title");
-        step({"i"}, "│Letter Head");
-        for (const char* item : {"l", "f", "t", "s", "p"}) refused({item}, kLocked);
-        escape("│Letter Head");
-        // A copy and a build.
+    }
+    EXPECT_EQ(shop(), before);
+}
+
+// Each section's editor under the lock: reported, not opened on a text that
+// could not be read; it opens once the lock is gone.
+struct SectionCase {
+    std::string name;
+    std::string box;        // its key on the bar
+    std::string box_shows;  // what shows once the box is open
+    std::string item;       // the section's key in the box
+};
+
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
+
+class KitSharedCatalogSection : public KitSharedCatalog, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(KitSharedCatalogSection, UnderALockItIsReportedAndNotOpened) {
+    const SectionCase& c = GetParam();
+    make_catalogs();
+    const std::string before = shop();
+    open_shop();
+    step({c.box}, c.box_shows);
+    {
+        HeldLock lock(shop_path(), HeldLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        refused({c.item}, kLocked);
+    }
+    EXPECT_EQ(shop(), before);
+    step({c.item}, kEditing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, KitSharedCatalogSection,
+    ::testing::Values(SectionCase{"Title", "c", "│Title", "t"}, SectionCase{"Categories", "c", "│Title", "c"},
+                      SectionCase{"News", "c", "│Title", "n"}, SectionCase{"LetterHead", "i", "│Letter Head", "l"},
+                      SectionCase{"Footer", "i", "│Letter Head", "f"}, SectionCase{"Tax", "i", "│Letter Head", "t"},
+                      SectionCase{"Shipping", "i", "│Letter Head", "s"},
+                      SectionCase{"Payment", "i", "│Letter Head", "p"}),
+    [](const ::testing::TestParamInfo<SectionCase>& p) { return p.param.name; });
+
+// Nor is a catalog copied or built from what could not be read.
+TEST_F(KitSharedCatalog, UnderALockACopyAndABuildMakeNothing) {
+    make_catalogs();
+    open_shop();
+    {
+        HeldLock lock(shop_path(), HeldLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
         step({"f", "o"}, "│HOME│");
         step({"Down", "Enter"}, "Copy to:");
         line_refused("COPY", kLocked, "Copy to:");
@@ -174,13 +233,17 @@ TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "COPY.DBA"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT" / "SHOP.DAT"));
+}
 
-    // A reader lets the editor open; its store waits and is refused, and
-    // the text stays in the editor until the file is free.
+// A reader lets the editor open; its store waits and is refused, and the
+// text stays in the editor until the file is free.
+TEST_F(KitSharedCatalog, UnderAReaderAStoreIsRefusedAndTheTextStaysInTheEditor) {
+    make_catalogs();
+    open_shop();
     step({"c", "t"}, kEditing);
     ASSERT_TRUE(t().wait_for("│My shop")) << t().screen_text();
     {
-        HeldLock lock(path, HeldLock::Kind::shared);
+        HeldLock lock(shop_path(), HeldLock::Kind::shared);
         ASSERT_TRUE(lock.held());
         t().type("Our ");
         step({"Escape"}, kLocked);
@@ -196,6 +259,40 @@ TEST_F(KitSharedCatalog, WhatAnotherProgramKeepsLockedIsReportedAndNotEdited) {
     EXPECT_EQ(db.section("Categories"), "Tools\n");
     EXPECT_EQ(db.section("Tax"), "(none)");
     EXPECT_EQ(db.chain("Tools").size(), 25u);
+}
+
+// A product edited in Revise\Organize whose store a lock refuses stays in
+// its editor, revised; Esc stores it once the lock is gone.
+TEST_F(KitSharedCatalog, AProductEditThatALockRefusedStaysInTheEditor) {
+    make_catalogs();
+    open_shop();
+    open_tools();
+    step({"Enter"}, kEditing);
+    ASSERT_TRUE(t().wait_for("│>Hammer")) << t().screen_text();
+    t().keys({"End", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    t().type("13.75");
+    ASSERT_TRUE(t().wait_for("$13.75")) << t().screen_text();
+    {
+        HeldLock lock(shop_path(), HeldLock::Kind::exclusive);
+        ASSERT_TRUE(lock.held());
+        step({"Escape"}, kLocked);
+        escape(kLocked);
+        EXPECT_TRUE(t().wait_for(kEditing)) << t().screen_text();
+        EXPECT_TRUE(t().wait_for("│>Hammer $13.75")) << t().screen_text();
+    }
+    escape(kEditing);
+    ASSERT_TRUE(t().wait_for("F2:Sort  F3:Unsort")) << t().screen_text();
+    EXPECT_TRUE(t().wait_for("$13.75")) << t().screen_text();
+    escape("F2:Sort");
+    quit_from(2);
+
+    CatalogFile db(dir.path() / "SHOP.DBA");
+    const auto keys = db.index("Tools-cnt");
+    ASSERT_EQ(keys.size(), 25u);
+    const auto* hammer = std::get_if<rt::TaggedRecord>(&keys.front().second);
+    ASSERT_TRUE(hammer);
+    EXPECT_EQ(std::get<rt::FieldText>(hammer->fields.at(0)).value, "Hammer");
+    EXPECT_EQ(std::get<rt::FieldReal>(hammer->fields.at(1)).value, 13.75);
 }
 
 // A folder the user cannot write: Create tells of access (7005), not of a

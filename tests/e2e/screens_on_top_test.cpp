@@ -41,12 +41,35 @@ protected:
         for (int i = 0; i < 50 && t().screen() != rows; ++i) usleep(100000);
         EXPECT_EQ(t().screen(), rows) << t().screen_text();
     }
+    // The screen once the program has drawn all it draws for the keys sent:
+    // the same in two captures in a row.
+    std::vector<std::string> settled_screen() {
+        auto last = t().screen();
+        for (int i = 0; i < 100; ++i) {
+            usleep(50000);
+            auto now = t().screen();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        fail_step("the screen does not settle\n" + t().screen_text());
+    }
+    // A RETRY/ABORT dialog that has taken Right: ABORT highlighted. Only a
+    // dialog drawn after the keys sent before can show it so.
+    void expect_abort_highlighted(const std::string& message) {
+        for (int i = 0; i < 100; ++i) {
+            if (t().screen_with_attributes().find(kHighlight + "ABORT") != std::string::npos) {
+                expect_dialog(message);
+                return;
+            }
+            usleep(50000);
+        }
+        fail_step("no dialog with ABORT highlighted\n" + t().screen_text());
+    }
     // Screen in the Window box that the keys open, with a new background:
     // the screen shows what it showed before; Esc closes the Window box.
     void change_screen_colour(const std::vector<std::string>& to_window_box) {
         step(to_window_box, "Frame");
-        usleep(300000);
-        const auto before = t().screen();
+        const auto before = settled_screen();
         step({"s"}, "Screen color");
         t().keys({"Right"});
         t().keys({"Enter"});
@@ -67,8 +90,7 @@ TEST_F(ScreensOnTop, CatalogDialogsStayWholeOverTheirBoxes) {
     for (const auto& c : cases) {
         for (const auto& k : c.moves) t().keys({k});
         ASSERT_TRUE(t().wait_for("Prepare")) << t().screen_text();
-        usleep(300000);
-        const auto before = t().screen();
+        const auto before = settled_screen();
         t().keys({"Enter"});
         expect_dialog("No customer data.");
         t().keys({"Enter"});
@@ -83,16 +105,14 @@ TEST_F(ScreensOnTop, CatalogPrinterFailureDialogStaysWholeThroughRetry) {
     start_past_credits({{"ZUVO_PRINTER", "|false"}});
     prepare_invoice({"Ann Lee", "", "", "", "", "ca"}, "4111");
     step({"o"}, "Modem");
-    usleep(300000);
-    const auto before = t().screen();
+    const auto before = settled_screen();
     // Printer is the Output box's current item.
     t().keys({"Enter"});
     expect_dialog("Check printer.");
-    // RETRY prints again, and fails again.
+    // RETRY prints again, and fails again: the new dialog takes Right.
     t().keys({"Enter"});
-    usleep(500000);
-    expect_dialog("Check printer.");
     t().keys({"Right"});
+    expect_abort_highlighted("Check printer.");
     t().keys({"Enter"});
     ASSERT_TRUE(t().wait_gone("Check printer.")) << t().screen_text();
     expect_screen(before);
@@ -106,14 +126,12 @@ TEST_F(ScreensOnTop, KitDriveNotReadyStaysWholeOverTheMasterBox) {
     step({"Enter"}, "Active File : SHOP");
     escape("cLose");
     step({"m", "Down"}, "drive B:");
-    usleep(300000);
-    const auto before = t().screen();
+    const auto before = settled_screen();
     t().keys({"Enter"});
     expect_dialog("Drive is not ready.");
     t().keys({"Enter"});  // RETRY
-    usleep(500000);
-    expect_dialog("Drive is not ready.");
     t().keys({"Right"});
+    expect_abort_highlighted("Drive is not ready.");
     t().keys({"Enter"});  // ABORT
     ASSERT_TRUE(t().wait_gone("Drive is not ready.")) << t().screen_text();
     expect_screen(before);
