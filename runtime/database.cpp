@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -813,6 +815,73 @@ void discard_database(Selector sel) {
             if (hold_database(sel)) remove_held(*slot(sel));
         });
     close_database(sel);
+}
+
+NameState name_state(Selector sel) {
+    Database& d = need(sel);
+    struct stat st {};
+    if (::stat(d.host_file.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? NameState::gone : NameState::kept;
+    return held::id_of(d.host_file) == d.id ? NameState::kept : NameState::taken;
+}
+
+void restore_name(Selector sel) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
+    if (!d.hold) raise(kErrAccessDenied);
+    const std::string host = d.host_file;
+    struct stat st {};
+    if (::fstat(d.hold.get(), &st) != 0) raise_file_error(errno, host);
+    // No transaction is open: the file's bytes are a whole state of it, and
+    // nobody else writes a file that has no name.
+    held::NewFile copy(host, st.st_mode & 07777);
+    std::array<char, 1 << 16> buf{};
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(d.hold.get(), buf.data(), buf.size(), at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        if (n == 0) break;
+        copy.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+        at += n;
+    }
+    at_step("copy written");
+    held::Placing placing = kDatabasePlacing;
+    placing.only_free = true;
+    copy.place(placing);
+    auto fresh = database_at(host, copy.release());
+    connect(*fresh, SQLITE_OPEN_READWRITE);
+    best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
+    fresh->mark_damage = d.mark_damage;
+    if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;
+    // The same pages under the same generation: the index handles hold.
+    fresh->generation = d.generation;
+    slot(sel) = std::move(fresh);
+}
+
+void check_writable(Selector sel) {
+    Database& d = need(sel);
+    for (const std::string& path : {d.host_file, held::folder_of(d.host_file)}) {
+        if (::access(path.c_str(), path == d.host_file ? W_OK : W_OK | X_OK) == 0) continue;
+        if (errno == EACCES || errno == EPERM || errno == EROFS) raise(kErrAccessDenied);
+        raise_file_error(errno, path);
+    }
+}
+
+void remove_stale_journal(Selector sel) {
+    Database& d = need(sel);
+    if (!d.hold || d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
+    const std::string journal = d.host_file + std::string(kJournal);
+    struct stat st {};
+    if (::stat(journal.c_str(), &st) != 0) return;
+    // Under a write lock no other connection is inside a transaction, and
+    // SQLite has played back a journal it took for a hot one: what is left
+    // is no journal of a transaction.
+    if (sqlite3_exec(d.c.conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (sqlite3_exec(d.c.conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        ::unlink(journal.c_str());
+    best_effort(d.c.conn, "ROLLBACK");
 }
 
 void copy_database_file(std::string_view from, std::string_view to) {

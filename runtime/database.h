@@ -128,6 +128,25 @@ void close_database_as(Selector sel, std::string_view file, std::optional<Select
 // Closes the selector's file and deletes it while it is still held; a name
 // that another file has taken meanwhile is left alone.
 void discard_database(Selector sel);
+// How the name that the selector's file was opened under stands, told by
+// one look at the name (the file is not read): it still names the file, it
+// names nothing (the file or its folder was removed), or another file.
+enum class NameState { kept, gone, taken };
+NameState name_state(Selector sel);
+// After the held file lost its name (NameState::gone): a copy of the file,
+// held from its first byte and named only when whole, takes the name and
+// becomes the selector's file, so that a kill leaves the name free or the
+// whole copy. The file's index handles stay valid. 7033 when another file
+// has taken the name meanwhile (the selector keeps its file), 1327 inside a
+// transaction, 7005 for a file that is not held.
+void restore_name(Selector sel);
+// Raises 7005 when the open file, or the folder in which its journal is
+// made, may not be written by this program.
+void check_writable(Selector sel);
+// Removes a journal beside the held file that SQLite did not take for one
+// to play back (a kill can leave one whose header was never written); while
+// another program writes the file, nothing.
+void remove_stale_journal(Selector sel);
 // Copies a database file byte for byte, read while no program writes to it
 // (under its shared lock: 7032 when another program keeps it locked past
 // the wait). The target is created or replaced whole, with the journal of a

@@ -285,6 +285,7 @@ void NewFile::place(const Placing& placing) {
             break;
         }
         if (errno != EEXIST) raise_file_error(errno, target_);
+        if (placing.only_free) raise(kErrLockViolation);
         if (temp_.empty()) {
             temp_ = link_under_temp_name(fd_.get(), target_);
             at_step("replacement named");

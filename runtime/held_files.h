@@ -84,6 +84,8 @@ struct Placing {
     // the hold, kept until the name is the new file's (7033 when the name
     // no longer names it).
     int held_old = -1;
+    // The name must be free: 7033 when a file has it.
+    bool only_free = false;
 };
 
 // A new file beside `target`, held from its first byte. Until it is
