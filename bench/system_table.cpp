@@ -36,6 +36,7 @@
 #include "ordering/invoice.h"
 #include "runtime/database.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "runtime/record_codec.h"
 #include "runtime/strings.h"
 #include "tests/support/temp_dir.h"

@@ -169,33 +169,63 @@ void keep_sum(const std::string& category, const ExactSum& sum, bool nested) {
 
 bool nested_transaction() { return rt::db::transaction_open(kQuantity); }
 
-// The present price of each ordered item: one pass over the category when
-// much of it is ordered, else one look-up per item.
-class PriceList {
-public:
-    PriceList(const std::string& category, std::size_t ordered) : category_(category) {
-        const int last = category_item_count(category).value_or(-1);
-        if (last >= 0 && ordered * 4 >= static_cast<std::size_t>(last) + 1) {
-            prices_ = category_prices(category);
-            whole_ = true;
-        }
+// When the folder the program works in was removed, the program's folder
+// is made again at its path and becomes the current one.
+void back_in_program_folder() {
+    if (!rt::trap([] { rt::current_directory(); })) return;
+    const std::string folder = rt::program_directory();
+    if (rt::trap([&] { rt::set_current_directory(folder); }) == rt::kErrPathNotFound) {
+        rt::make_directory(folder);
+        rt::set_current_directory(folder);
     }
-    std::optional<double> price(int item) const {
-        if (!whole_) {
-            auto product = find_product(category_, item);
-            return product ? std::optional<double>(product->price) : std::nullopt;
-        }
-        if (item < 0 || static_cast<std::size_t>(item) >= prices_.size()) return std::nullopt;
-        return prices_[static_cast<std::size_t>(item)];
-    }
+}
 
-private:
-    std::string category_;
-    std::vector<std::optional<double>> prices_;
-    bool whole_ = false;
-};
+// Whether the record's item number and quantity are ones that an entry
+// gives (an item of 0 to 32767, a quantity of 1 to 9999); a record of
+// another shape has none to look at.
+bool possible_entry(const rt::TaggedRecord& record) {
+    if (!order_entry(record)) return true;
+    const long item = std::get<rt::FieldInt>(record.fields[0]).value;
+    const long qty = std::get<rt::FieldInt>(record.fields[1]).value;
+    return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999;
+}
+
+// Before a store (put_order_file_in_place); an error is reported.
+// Reports an error of the order file as the dialog shows it; false.
+bool order_failed(int code) {
+    const int shown = order_error_code(code);
+    last_store_error() = shown;
+    tk::report_error(shown);
+    return false;
+}
+
+bool order_file_in_place() {
+    auto code = put_order_file_in_place();
+    return !code || order_failed(*code);
+}
 
 }  // namespace
+
+std::optional<int> put_order_file_in_place() {
+    if (!order_file_open()) return std::nullopt;
+    auto state = rt::db::NameState::kept;
+    std::optional<int> code = rt::trap([&] { state = rt::db::name_state(kQuantity); });
+    if (!code && state == rt::db::NameState::gone)
+        code = rt::trap([] {
+            back_in_program_folder();
+            rt::db::restore_name(kQuantity);
+        });
+    if (state == rt::db::NameState::taken || code == rt::kErrLockViolation) return kErrOrderReplaced;
+    return code;
+}
+
+std::optional<int> order_file_write_error() {
+    return rt::trap([] { rt::db::check_writable(kQuantity); });
+}
+
+void remove_stale_order_journal() {
+    rt::trap([] { rt::db::remove_stale_journal(kQuantity); });
+}
 
 rt::TaggedRecord order_record(const OrderEntry& e) {
     return {{rt::FieldInt{"row", e.item}, rt::FieldInt{"qty", e.qty}, rt::FieldReal{"ext", e.ext}}};
@@ -215,7 +245,10 @@ int order_error_code(int code) {
 bool create_order_file(const std::string& base_name) {
     store().trees.clear();
     store().sums.clear();
-    return order_reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
+    // The start-up tells the error's own number: a file that another program
+    // made at the same instant is held by it (7033).
+    store().open_error = rt::trap([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
+    return !store().open_error || order_failed(*store().open_error);
 }
 
 bool open_existing_order_file(const std::string& base_name) {
@@ -280,6 +313,7 @@ std::optional<double> ordered_subtotal(const std::string& category) {
 }
 
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
+    if (!order_file_in_place()) return false;
     store().sums.erase(category);  // summed from the chain when next needed
     bool made = false;
     const bool ok = order_transaction([&] {
@@ -292,6 +326,7 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
 
 std::optional<double> commit_order_entry(const std::string& category, int item,
                                          const std::optional<rt::TaggedRecord>& record) {
+    if (!order_file_in_place()) return std::nullopt;
     const bool nested = nested_transaction();
     bool made = false;
     ExactSum sum;
@@ -342,6 +377,7 @@ std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int
 }
 
 bool remove_item(const std::string& category, int item) {
+    if (!order_file_in_place()) return false;
     store().sums.erase(category);
     bool removed = false;
     order_transaction([&] {
@@ -352,6 +388,7 @@ bool remove_item(const std::string& category, int item) {
 }
 
 Cleared clear_category(const std::string& category) {
+    if (!order_file_in_place()) return Cleared::failed;
     bool none = false;
     const bool ok = order_transaction([&] {
         none = !existing_tree(category);
@@ -379,13 +416,11 @@ void close_order_file() {
 bool clear_whole_order(const std::string& base_name) {
     store().trees.clear();
     store().sums.clear();
+    if (!order_file_open()) return create_order_file(base_name);
     // Emptied in place and in one step, the file stays held: no other
     // program can take it in between, and a kill keeps the order whole.
-    if (order_file_open() && rt::file_exists(base_name + ".ORD"))
-        return order_reported([] { rt::db::empty_database(kQuantity); });
-    // The file was removed while the program ran: a new one.
-    close_order_file();
-    return create_order_file(base_name);
+    if (!order_file_in_place()) return false;
+    return order_reported([] { rt::db::empty_database(kQuantity); });
 }
 
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {
@@ -395,9 +430,6 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     std::vector<ExactSum> sums;
     store().sums.clear();
     const bool ok = order_transaction([&] {
-        // The catalog is read under one lock too, where its file allows.
-        std::optional<rt::db::Transaction> reading;
-        rt::trap([&] { reading.emplace(kMaster); });
         for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
@@ -408,12 +440,14 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
             }
             CategoryAmounts amounts{category, {}};
             std::optional<IndexHandle> tree;
-            auto records = chain_records(category);
-            const PriceList prices(category, records.size());
-            for (auto& stored : records) {
+            for (auto& stored : chain_records(category)) {
+                // A quantity that no entry gives: the file is damaged.
+                if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
                 auto entry = order_entry(stored.record);
                 if (!entry) continue;  // of no known shape: adds nothing
-                auto price = prices.price(entry->item);
+                // The catalog was read whole at its opening: an item without
+                // a price is one beyond the category's items.
+                auto price = catalog_price(category, entry->item);
                 if (!price) {
                     if (!tree) tree = existing_tree(category);
                     rt::db::delete_record(kQuantity, stored.ref);
@@ -433,7 +467,6 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
                 kept.push_back(std::move(amounts));
             }
         }
-        if (reading) reading->commit();
         return true;
     });
     if (!ok) {

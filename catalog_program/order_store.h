@@ -1,8 +1,9 @@
 // The order file store: the customer's pending order in <name>.ORD, one
 // order record fi(row), fi(qty), fr(ext) per ordered item, grouped by
 // category, with an index per category keyed by the item number. Each store
-// operation is one transaction; database errors are shown in the error
-// dialog and make the call fail.
+// operation is one transaction, on the file at its name (see
+// put_order_file_in_place); database errors are shown in the error dialog
+// and make the call fail.
 #pragma once
 
 #include <optional>
@@ -31,7 +32,8 @@ int order_error_code(int code);
 // is read until it is closed (7033 when another program holds it), and a
 // damaged one is refused (1317) with its bytes as they are.
 //
-// Creates <base name>.ORD, replacing a file of that name; reported on error.
+// Creates <base name>.ORD, replacing a file of that name; reported on error,
+// whose own number order_open_error keeps.
 bool create_order_file(const std::string& base_name);
 // Opens an existing <base name>.ORD (1303 for a file with the sections of a
 // catalog); fails without a report, keeping the error's number
@@ -39,6 +41,19 @@ bool create_order_file(const std::string& base_name);
 bool open_existing_order_file(const std::string& base_name);
 std::optional<int> order_open_error();
 bool order_file_open();
+
+// Before every store, and at Quit: the order file at its name. When the
+// name was removed (the file, or its folder with it) the file is made there
+// anew from the order this program holds, in one step; when another file
+// has taken the name, nothing is written into that file (3040). Gives the
+// error's number; nothing is reported.
+std::optional<int> put_order_file_in_place();
+// Whether this program may write the open order file and its folder, in
+// which the journal is made: nothing, or the error's number (7005).
+std::optional<int> order_file_write_error();
+// Removes a journal beside the open order file that no transaction of it
+// left (a kill can leave one); never fails.
+void remove_stale_order_journal();
 
 // The categories with at least one record, in ascending byte order;
 // nothing when listing fails (reported).

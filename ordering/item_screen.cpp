@@ -1,7 +1,6 @@
 #include "ordering/item_screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "catalog_program/catalog_data.h"
 #include "catalog_program/exact_sum.h"
@@ -46,10 +45,6 @@ Screen& screen() {
     return s;
 }
 
-// A sum within half a cent of zero is kept as zero: no "-$0.00" and no
-// residue once every item is cleared.
-double settled(double amount) { return std::fabs(amount) < 0.005 ? 0.0 : amount; }
-
 ProdSubtotal* first_subtotal(const std::string& category) {
     for (auto& e : screen().subtotals)
         if (e.category == category) return &e;
@@ -61,10 +56,28 @@ int list_height() {
     return size ? size->height : 0;
 }
 
+// The one row of "total": the category's name at column 0, the label at
+// column 30 and the amount right-aligned in columns 63 to 77. An amount too
+// long for its cell moves left as far as it needs and the label with it,
+// one blank before the amount; the name gives way first, then the label.
+std::string totals_row(const std::string& category, const std::string& amount) {
+    constexpr std::size_t kInside = 78, kLabelAt = 30, kAmountCell = 15;
+    std::string row(kInside, ' ');
+    const std::size_t shown = std::min(amount.size(), kInside);
+    const std::size_t amount_at = kInside - std::max(shown, kAmountCell);
+    const std::size_t label_at =
+        std::min(kLabelAt, amount_at > kSubtotalLabel.size() ? amount_at - kSubtotalLabel.size() - 1 : 0);
+    row.replace(0, std::min(category.size(), label_at), category, 0, label_at);
+    row.replace(label_at, std::min(kSubtotalLabel.size(), kInside - label_at), kSubtotalLabel, 0,
+                kInside - label_at);
+    row.replace(kInside - shown, shown, amount, amount.size() - shown, shown);
+    return row;
+}
+
 bool show_category_subtotal(const std::string& category) {
     auto amount = category_subtotal(category);
     if (!amount) return false;
-    return tk::write_in_window(kTotalWindow, 63, 0, money_cell(*amount, 15));
+    return tk::write_in_window(kTotalWindow, 0, 0, totals_row(category, money_text(*amount)));
 }
 
 void ensure_category_subtotal(const std::string& category) {
@@ -389,8 +402,7 @@ bool run_item_list(const std::string& category) {
     }
     cp::push_object(cp::ObjectKind::product);
     tk::open_window(kTotalWindow, 0, h - 1);
-    tk::write_in_window(kTotalWindow, 0, 0, category);
-    tk::write_in_window(kTotalWindow, 30, 0, kSubtotalLabel);
+    tk::write_in_window(kTotalWindow, 0, 0, totals_row(category, ""));
     tk::open_record_list(kProductWindow);
     ensure_category_subtotal(category);
     draw_page(*page);
@@ -444,7 +456,7 @@ void set_category_subtotal(const std::string& category, double amount) {
 double order_subtotal() {
     cp::ExactSum sum;
     for (const auto& e : screen().subtotals) sum.add(e.amount);
-    return settled(sum.value());
+    return sum.value();
 }
 
 std::optional<double> category_subtotal(const std::string& category) {

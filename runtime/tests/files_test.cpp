@@ -16,6 +16,7 @@
 #include "runtime/date.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -311,9 +312,9 @@ TEST_F(Files, AKilledReplacementLeavesNoTemporaryFile) {
         }
     }
     // Where a kill leaves a named file, it is the one the next start removes.
-    write_file(".invoice.txt.Ab3dEf", secret);
+    write_file(".invoice.txt.zuvo-Ab3dEf", secret);
     remove_replacement_leftovers("INVOICE.TXT");
-    EXPECT_FALSE(fs::exists(".invoice.txt.Ab3dEf"));
+    EXPECT_FALSE(fs::exists(".invoice.txt.zuvo-Ab3dEf"));
 }
 
 TEST(Date, TodayIsTheLocalDate) {
