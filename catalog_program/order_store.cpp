@@ -1,9 +1,11 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/exact_sum.h"
 #include "catalog_program/screens/error_messages.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
@@ -17,6 +19,10 @@ using rt::db::RecordRef;
 
 struct Store {
     std::vector<std::pair<std::string, IndexHandle>> trees;  // file_bt_quantity_handle
+    // The exact sum of the amounts of a category's records, as the file
+    // holds them since the last transaction that changed them; a category
+    // missing here is summed from its chain when it is needed.
+    std::map<std::string, ExactSum> sums;
     std::optional<int> open_error;
 };
 
@@ -77,23 +83,43 @@ IndexHandle tree_for_storing(const std::string& category, bool& made) {
     return h;
 }
 
-// Stores the item's record, replacing an earlier one in its place.
-void put_order_record(const std::string& category, int item, const rt::TaggedRecord& record, bool& made) {
-    const IndexHandle tree = tree_for_storing(category, made);
-    const std::string key = key_of(item);
-    if (auto ref = rt::db::find_key(tree, key))
-        rt::db::replace_record(kQuantity, *ref, record);
-    else
-        rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, category, record));
+// The amount a record adds to its category's subtotal: an order record's,
+// none for a record of another shape.
+std::optional<double> amount_of(const rt::TaggedRecord& record) {
+    auto entry = order_entry(record);
+    return entry ? std::optional<double>(entry->ext) : std::nullopt;
 }
 
-// Removes the item's record; false when it has none.
-bool take_order_record(const std::string& category, int item) {
+std::optional<double> stored_amount(RecordRef ref) {
+    const rt::Term term = rt::db::fetch_record(kQuantity, ref);
+    const auto* record = std::get_if<rt::TaggedRecord>(&term);
+    return record ? amount_of(*record) : std::nullopt;
+}
+
+// Stores the item's record, replacing an earlier one in its place; gives
+// the amount of the record replaced.
+std::optional<double> put_order_record(const std::string& category, int item, const rt::TaggedRecord& record,
+                                       bool& made) {
+    const IndexHandle tree = tree_for_storing(category, made);
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(tree, key)) {
+        auto replaced = stored_amount(*ref);
+        rt::db::replace_record(kQuantity, *ref, record);
+        return replaced;
+    }
+    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, category, record));
+    return std::nullopt;
+}
+
+// Removes the item's record: false when it has none; `amount` gets the
+// removed record's.
+bool take_order_record(const std::string& category, int item, std::optional<double>* amount = nullptr) {
     auto tree = existing_tree(category);
     if (!tree) return false;
     const std::string key = key_of(item);
     auto ref = rt::db::find_key(*tree, key);
     if (!ref) return false;
+    if (amount) *amount = stored_amount(*ref);
     rt::db::delete_record(kQuantity, *ref);
     rt::db::delete_key(*tree, key, *ref);
     return true;
@@ -124,6 +150,24 @@ std::vector<double> chain_amounts(const std::string& category) {
         if (auto entry = order_entry(stored.record)) out.push_back(entry->ext);
     return out;
 }
+
+// The sum of the category's amounts: kept, or summed from its chain (raises
+// as chain_records does).
+ExactSum category_sum(const std::string& category) {
+    if (auto kept = store().sums.find(category); kept != store().sums.end()) return kept->second;
+    return ExactSum(chain_amounts(category));
+}
+
+// A sum that a transaction of this store has made true: kept, unless an
+// outer transaction of the caller's can still roll the file back.
+void keep_sum(const std::string& category, const ExactSum& sum, bool nested) {
+    if (nested)
+        store().sums.erase(category);
+    else
+        store().sums.insert_or_assign(category, sum);
+}
+
+bool nested_transaction() { return rt::db::transaction_open(kQuantity); }
 
 // When the folder the program works in was removed, the program's folder
 // is made again at its path and becomes the current one.
@@ -200,6 +244,7 @@ int order_error_code(int code) {
 
 bool create_order_file(const std::string& base_name) {
     store().trees.clear();
+    store().sums.clear();
     // The start-up tells the error's own number: a file that another program
     // made at the same instant is held by it (7033).
     store().open_error = rt::trap([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
@@ -208,6 +253,7 @@ bool create_order_file(const std::string& base_name) {
 
 bool open_existing_order_file(const std::string& base_name) {
     store().trees.clear();
+    store().sums.clear();
     store().open_error = rt::trap([&] {
         rt::db::open_database(kQuantity, base_name + ".ORD", kOrderAccess);
         // Sections belong to a catalog, never to an order: such a file is
@@ -255,8 +301,20 @@ std::optional<std::vector<double>> ordered_amounts(const std::string& category) 
     return out;
 }
 
+std::optional<double> ordered_subtotal(const std::string& category) {
+    const bool nested = nested_transaction();
+    std::optional<double> out;
+    order_reported([&] {
+        const ExactSum sum = category_sum(category);
+        keep_sum(category, sum, nested);
+        out = sum.value();
+    });
+    return out;
+}
+
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
     if (!order_file_in_place()) return false;
+    store().sums.erase(category);  // summed from the chain when next needed
     bool made = false;
     const bool ok = order_transaction([&] {
         put_order_record(category, item, record, made);
@@ -266,24 +324,32 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
     return ok;
 }
 
-std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
-                                                      const std::optional<rt::TaggedRecord>& record) {
+std::optional<double> commit_order_entry(const std::string& category, int item,
+                                         const std::optional<rt::TaggedRecord>& record) {
     if (!order_file_in_place()) return std::nullopt;
+    const bool nested = nested_transaction();
     bool made = false;
-    std::vector<double> amounts;
+    ExactSum sum;
     const bool ok = order_transaction([&] {
-        if (record)
-            put_order_record(category, item, *record, made);
-        else
-            take_order_record(category, item);
-        amounts = chain_amounts(category);
+        // The old record's amount goes out of the sum, the new one's comes
+        // in: one record read and written, whatever the category holds.
+        sum = category_sum(category);
+        std::optional<double> old;
+        if (record) {
+            old = put_order_record(category, item, *record, made);
+            if (auto amount = amount_of(*record)) sum.add(*amount);
+        } else {
+            take_order_record(category, item, &old);
+        }
+        if (old) sum.remove(*old);
         return true;
     });
     if (!ok) {
         if (made) forget_tree(category);
         return std::nullopt;
     }
-    return amounts;
+    keep_sum(category, sum, nested);
+    return sum.value();
 }
 
 std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(const std::string& category, int first,
@@ -312,6 +378,7 @@ std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int
 
 bool remove_item(const std::string& category, int item) {
     if (!order_file_in_place()) return false;
+    store().sums.erase(category);
     bool removed = false;
     order_transaction([&] {
         removed = take_order_record(category, item);
@@ -333,17 +400,22 @@ Cleared clear_category(const std::string& category) {
         none = !rt::db::delete_chain(kQuantity, category);
         return !none;
     });
-    if (ok) return Cleared::cleared;
+    if (ok) {
+        store().sums.erase(category);
+        return Cleared::cleared;
+    }
     return none ? Cleared::nothing : Cleared::failed;
 }
 
 void close_order_file() {
     store().trees.clear();
+    store().sums.clear();
     rt::trap([] { rt::db::close_database(kQuantity); });
 }
 
 bool clear_whole_order(const std::string& base_name) {
     store().trees.clear();
+    store().sums.clear();
     if (!order_file_open()) return create_order_file(base_name);
     // Emptied in place and in one step, the file stays held: no other
     // program can take it in between, and a kill keeps the order whole.
@@ -353,7 +425,10 @@ bool clear_whole_order(const std::string& base_name) {
 
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     const std::vector<std::string> known = categories();
+    const bool nested = nested_transaction();
     std::vector<CategoryAmounts> kept;
+    std::vector<ExactSum> sums;
+    store().sums.clear();
     const bool ok = order_transaction([&] {
         for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
@@ -386,7 +461,11 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
                 }
                 amounts.amounts.push_back(ext);
             }
-            if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) kept.push_back(std::move(amounts));
+            if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) {
+                sums.emplace_back(amounts.amounts);
+                amounts.subtotal = sums.back().value();
+                kept.push_back(std::move(amounts));
+            }
         }
         return true;
     });
@@ -394,6 +473,8 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
         store().trees.clear();  // an index made in the transaction is gone
         return std::nullopt;
     }
+    if (!nested)
+        for (std::size_t i = 0; i < kept.size(); ++i) store().sums.insert_or_assign(kept[i].category, sums[i]);
     return kept;
 }
 

@@ -62,17 +62,25 @@ std::optional<std::vector<std::string>> ordered_categories();
 // nothing when reading fails (reported).
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category);
 std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& category);
-// The amounts of the category's records in chain order, those the start-up
-// sums for the category's subtotal; nothing when reading fails (reported).
+// The amounts of the category's records in chain order; nothing when
+// reading fails (reported).
 std::optional<std::vector<double>> ordered_amounts(const std::string& category);
+// The category's subtotal: the exact sum of the amounts of its records
+// (those of order records), rounded once (ExactSum), so that it depends only
+// on what the file holds and not on the order in which it came there. The
+// store keeps each category's sum from one transaction to the next, so that
+// a commit need not read the category's records again. Nothing when reading
+// fails (reported).
+std::optional<double> ordered_subtotal(const std::string& category);
 
 // Stores the item's record, replacing an earlier one in its place.
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record);
 // Stores the item's record, or removes it (none given; nothing to remove is
-// no failure), and gives the category's amounts as ordered_amounts does, in
-// one transaction. Nothing when it failed (reported; the file as before).
-std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
-                                                      const std::optional<rt::TaggedRecord>& record);
+// no failure), in one transaction, and gives the category's subtotal then,
+// as ordered_subtotal does. Nothing when it failed (reported; the file as
+// before).
+std::optional<double> commit_order_entry(const std::string& category, int item,
+                                         const std::optional<rt::TaggedRecord>& record);
 // The records of the items first .. first + count - 1, nothing for an item
 // without one; nothing at all when the file cannot be read (reported), which
 // is never taken for an item without a record.
@@ -99,11 +107,13 @@ bool clear_whole_order(const std::string& base_name);
 // records of a category or an item number the catalog no longer has are
 // dropped, and every kept record's amount is set to its quantity times the
 // catalog's present price. Gives each category that keeps records with the
-// amounts of its records in chain order; nothing when a step failed
-// (reported; the file is then as before).
+// amounts of its records in chain order and its subtotal (as
+// ordered_subtotal gives it); nothing when a step failed (reported; the file
+// is then as before).
 struct CategoryAmounts {
     std::string category;
     std::vector<double> amounts;
+    double subtotal = 0.0;
 };
 std::optional<std::vector<CategoryAmounts>> reconcile_order();
 

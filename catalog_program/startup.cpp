@@ -100,7 +100,7 @@ std::optional<std::string> prepare_order_file() {
     if (auto code = order_file_write_error()) return order_failure(catalog_file("ORD"), "cannot be written", code);
     auto kept = reconcile_order();
     if (!kept) return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
-    for (const auto& c : *kept) link_set_category_subtotal(c.category, sum_reals(c.amounts));
+    for (const auto& c : *kept) link_set_category_subtotal(c.category, c.subtotal);
     remove_stale_order_journal();
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/exact_sum.h"
 #include "catalog_program/objects.h"
 #include "catalog_program/order_store.h"
 #include "catalog_program/screens/input_field.h"
@@ -177,7 +178,7 @@ void drop_quantity_entry() {
 
 // The commit step of a row being left. What the field holds is stored (or
 // the item's record removed), and the category's subtotal becomes the sum
-// of what the order file then holds, summed as the start-up sums it. A
+// of what the order file then holds, the one a start-up on it gives. A
 // quantity the file already holds needs no store. When nothing can be
 // stored the file, the amount cell and the subtotal stay as they were, and
 // the field holds the typed text again.
@@ -195,13 +196,13 @@ bool commit_item_quantity(const std::string& category, int top, int item) {
     if (screen().stored_qty != *quantity) {
         OrderRecord record;
         if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
-        auto amounts = cp::commit_order_entry(category, item, record);
-        if (!amounts) {
+        auto subtotal = cp::commit_order_entry(category, item, record);
+        if (!subtotal) {
             start_field(top, item, *text);
             return false;
         }
         screen().stored_qty = *quantity;
-        set_category_subtotal(category, cp::sum_reals(*amounts));
+        set_category_subtotal(category, *subtotal);
     }
     tk::activate_record_list(kProductWindow);
     tk::write_record_field(kProductWindow, "ext", item - top, extended_text(extended));
@@ -279,7 +280,7 @@ void clear_category_order(const std::string& category, int top, int current, int
         case cp::Cleared::nothing:
             // Nothing was there to clear through the index; the records the
             // start-up would sum are summed here.
-            if (auto amounts = cp::ordered_amounts(category)) amount = cp::sum_reals(*amounts);
+            if (auto subtotal = cp::ordered_subtotal(category)) amount = *subtotal;
             break;
     }
     drop_quantity_entry();
@@ -449,20 +450,13 @@ void set_category_subtotal(const std::string& category, double amount) {
     screen().subtotals.push_back({category, amount});
 }
 
-// The categories are added in ascending byte order of their names, the
-// order in which the start-up makes their entries, so that the sum is the
-// one a start-up on the same order file gives, whatever order the commits
-// left the entries in.
+// The exact sum of the category subtotals, rounded once: the same whatever
+// order the commits left the entries in, and so the one a start-up on the
+// same order file gives.
 double order_subtotal() {
-    std::vector<const ProdSubtotal*> entries;
-    entries.reserve(screen().subtotals.size());
-    for (const auto& e : screen().subtotals) entries.push_back(&e);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ProdSubtotal* a, const ProdSubtotal* b) { return a->category < b->category; });
-    std::vector<double> amounts;
-    amounts.reserve(entries.size());
-    for (const ProdSubtotal* e : entries) amounts.push_back(e->amount);
-    return cp::sum_reals(amounts);
+    cp::ExactSum sum;
+    for (const auto& e : screen().subtotals) sum.add(e.amount);
+    return sum.value();
 }
 
 std::optional<double> category_subtotal(const std::string& category) {

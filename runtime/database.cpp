@@ -738,6 +738,11 @@ void close_database(Selector sel) {
 
 bool database_open(Selector sel) { return slot(sel) != nullptr; }
 
+bool transaction_open(Selector sel) {
+    const auto& d = slot(sel);
+    return d && d->depth > 0;
+}
+
 bool hold_database(Selector sel) {
     Database& d = need(sel);
     if (d.hold) return true;

@@ -107,6 +107,8 @@ void open_invalid_database(Selector sel, std::string_view file, Access access = 
 // Closes the selector's file and its indexes; nothing when it is not open.
 void close_database(Selector sel);
 bool database_open(Selector sel);
+// Whether a Transaction scope of the selector's open file is under way.
+bool transaction_open(Selector sel);
 // Writes every chain, record and index of the open database that can be read
 // into a new, valid file (a file of that name is replaced; 7033 when another
 // program holds it). No program writes to the source meanwhile: 7032 when
