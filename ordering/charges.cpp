@@ -71,7 +71,7 @@ std::string charge_text(const std::string& label, const rt::Charge& c) {
 // "\t%-48s %15s" of the text and the amount's money text; a longer amount
 // keeps the column's right edge.
 std::string amount_line(std::string_view text, double amount) {
-    return "\t" + aligned_columns(text, 48, 1, money_text(amount), 15);
+    return '\t' + aligned_columns(text, 48, 1, money_text(amount), 15);  // a char: GCC 12 warns falsely (-Wrestrict)
 }
 
 void tax_charges(InvoiceStore& store, const rt::StatementList& script, const std::string& state) {
