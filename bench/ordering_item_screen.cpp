@@ -1,5 +1,5 @@
 // One key on the item screen (a move, a typed digit, a commit) on a
-// category of 5,000 items against one of 50.
+// category of 5,000 items against one of 50, every item of both ordered.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,7 +14,11 @@ constexpr int kUp = 0x105, kDown = 0x106, kEnter = 0x0D, kEsc = 0x1B, kBackspace
 const std::map<std::string, int> kCategories = {{"Big", 5000}, {"Small", 50}};
 
 ord_bench::BenchCatalog& catalog() {
-    static auto c = std::make_unique<ord_bench::BenchCatalog>(kCategories);
+    static auto c = [] {
+        auto made = std::make_unique<ord_bench::BenchCatalog>(kCategories);
+        made->order_all(kCategories);
+        return made;
+    }();
     return *c;
 }
 
@@ -49,7 +53,8 @@ void BM_DigitKey(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
-// A quantity stored, then removed: two commits, each a write of the order file.
+// The row's quantity 2 made 23, then 2 again: two commits onto the loaded
+// order, each a write of the order file.
 void BM_CommitKey(benchmark::State& state) {
     on_item_screen(state, [] {
         ord::item_list_key('3');

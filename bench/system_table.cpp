@@ -8,12 +8,16 @@
 //   building a catalog of 20 categories of 500 products
 //   the catalog program's start-up on 1,000 and 10,000 order records
 //   composing the invoice of an order of 1,000 and 10,000 items
+//   one quantity committed on the item screen, with 0, 1,000 and 25,000
+//   items of its category ordered (and each against the one with none)
 //
 // and a few operations beside themselves at a small size, with the ratio of
 // the large to the small:
 //
-//   the catalog program's start in a folder with 20,000 other files, beside
-//   its start in a folder of its own
+//   the catalog program's and the kit's starts in a folder with 20,000 other
+//   files, beside their starts in a folder of their own (each program run in
+//   a terminal to its first screen; and the catalog program's start-up in
+//   process)
 //   typing a line of 64k characters into the kit's editors, per key, beside
 //   a line of 64 (and in the wrapping editor beside 2k, which fills the
 //   window as well)
@@ -55,6 +59,7 @@
 #include "runtime/editor.h"
 #include "runtime/files.h"
 #include "runtime/headless.h"
+#include "runtime/held_files.h"
 #include "runtime/record_codec.h"
 #include "runtime/strings.h"
 #include "runtime/windows.h"
@@ -433,7 +438,7 @@ void BM_Zuvo_StartupOrder(benchmark::State& state) {
         if (!cp::open_catalog("SHOP") || !cp::open_existing_order_file("SHOP")) state.SkipWithError("not opened");
         auto kept = cp::reconcile_order();
         if (!kept) state.SkipWithError("not read");
-        for (const auto& c : *kept) total += cp::sum_reals(c.amounts);
+        for (const auto& c : *kept) total += c.subtotal;
         cp::close_order_file();
         cp::close_catalog();
     }
@@ -502,24 +507,29 @@ std::map<std::string, int> invoice_categories(int items) {
     return out;
 }
 
-// The catalogs of the invoice benchmarks: one open at a time.
-std::map<int, std::unique_ptr<ord_bench::BenchCatalog>>& invoice_catalogs() {
-    static std::map<int, std::unique_ptr<ord_bench::BenchCatalog>> made;
+// The catalogs of the invoice and commit benchmarks, by name: one open at a
+// time, since the catalog program has one catalog.
+std::map<std::string, std::unique_ptr<ord_bench::BenchCatalog>>& open_catalogs() {
+    static std::map<std::string, std::unique_ptr<ord_bench::BenchCatalog>> made;
     return made;
+}
+
+// The catalog of that name, made by `make` when it is not the open one.
+template <class Make>
+ord_bench::BenchCatalog& bench_catalog(const std::string& name, Make&& make) {
+    auto& made = open_catalogs();
+    if (auto found = made.find(name); found != made.end()) return *found->second;
+    made.clear();
+    return *(made[name] = make());
 }
 
 // One catalog with an order of every item, per size, built once.
 ord_bench::BenchCatalog& invoice_catalog(int items) {
-    auto& made = invoice_catalogs();
-    auto& c = made[items];
-    if (!c) {
-        made.clear();  // one open catalog at a time
-        auto& fresh = made[items];
-        fresh = std::make_unique<ord_bench::BenchCatalog>(invoice_categories(items));
-        fresh->order_all(invoice_categories(items));
-        return *fresh;
-    }
-    return *c;
+    return bench_catalog("invoice " + std::to_string(items), [items] {
+        auto made = std::make_unique<ord_bench::BenchCatalog>(invoice_categories(items));
+        made->order_all(invoice_categories(items));
+        return made;
+    });
 }
 
 // After a round: the catalog program's files closed, so that the kit's
@@ -529,7 +539,7 @@ void end_round(const std::string& directory) {
     cp::reset_order_store();
     cp::reset_catalog_data();
     rt::set_current_directory(directory);
-    invoice_catalogs().clear();
+    open_catalogs().clear();
 }
 
 ord::InvoiceSources invoice_sources() {
@@ -814,6 +824,101 @@ void type_line(benchmark::State& state, bool text_mode) {
 void BM_Zuvo_TypeLine(benchmark::State& state) { type_line(state, false); }
 void BM_Zuvo_TypeLineWrapped(benchmark::State& state) { type_line(state, true); }
 
+// --- One quantity committed ---
+
+// Categories of 25,001 items each, of which 0, 1,000 or 25,000 are ordered
+// (items 1 on); the quantity is typed on item 0, the first row.
+constexpr int kCommitItems = 25001;
+const std::vector<int> kCommitOrdered = {0, 1000, 25000};
+
+std::string commit_category(int ordered) { return "Ordered " + std::to_string(ordered); }
+
+ord_bench::BenchCatalog& commit_catalog() {
+    return bench_catalog("commit", [] {
+        std::map<std::string, int> categories;
+        for (int ordered : kCommitOrdered) categories[commit_category(ordered)] = kCommitItems;
+        auto made = std::make_unique<ord_bench::BenchCatalog>(categories);
+        rt::db::Transaction t(rt::db::Selector::quantity);
+        for (int ordered : kCommitOrdered)
+            for (int i = 1; i <= ordered; ++i)
+                ord_bench::require(cp::store_item(commit_category(ordered), i, cp::order_record({i, 2, 2 * (i + 0.99)})),
+                                   "order");
+        t.commit();
+        return made;
+    });
+}
+
+constexpr int kEnter = 0x0D, kEsc = 0x1B, kBackspace = 0x11B;
+
+// On the item screen: the quantity of item 0 typed anew (3 and 4 in turn)
+// and Enter, which stores it in the order file and sets the category's
+// subtotal. One commit before the timing, so that every timed one replaces
+// the item's record.
+void BM_Zuvo_CommitQuantity(benchmark::State& state) {
+    const int ordered = static_cast<int>(state.range(0));
+    commit_catalog();
+    const std::string category = commit_category(ordered);
+    if (!ord::run_item_list(category)) {
+        state.SkipWithError("no item screen");
+        return;
+    }
+    int qty = 3;
+    auto commit = [&] {
+        qty = 7 - qty;
+        ord::item_list_key(kBackspace);
+        ord::item_list_key('0' + qty);
+        ord::item_list_key(kEnter);
+    };
+    commit();
+    for (auto _ : state) commit();
+    ord::item_list_key(kEsc);
+    auto record = cp::read_order_item(category, 0);
+    auto entry = record ? cp::order_entry(*record) : std::nullopt;
+    if (!entry || entry->qty != qty) state.SkipWithError("the quantity was not stored");
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Plain SQLite: one table of the order, keyed by category and item, with the
+// same number of records of the category; one UPSERT of the item's encoded
+// record per transaction.
+struct PlainOrders {
+    zuvo_test::TempDir dir;
+    std::string file = dir.str() + "/PLAIN.ORD";
+    explicit PlainOrders(int ordered) {
+        PlainDb db(file);
+        db.exec("BEGIN IMMEDIATE");
+        db.exec("CREATE TABLE orders(category BLOB NOT NULL, item INTEGER NOT NULL, data BLOB NOT NULL,"
+                " PRIMARY KEY(category, item)) WITHOUT ROWID");
+        Stmt insert(db.get(), "INSERT INTO orders(category, item, data) VALUES(?1, ?2, ?3)");
+        const std::string category = commit_category(ordered);
+        for (int i = 1; i <= ordered; ++i)
+            insert.bind(1, category).bind(2, i).bind(3, rt::encode_term(cp::order_record({i, 2, 2 * (i + 0.99)}))).run();
+        db.exec("COMMIT");
+    }
+};
+
+void BM_Sqlite_CommitQuantity(benchmark::State& state) {
+    const int ordered = static_cast<int>(state.range(0));
+    static std::map<int, std::unique_ptr<PlainOrders>> made;
+    auto& files = made[ordered];
+    if (!files) files = std::make_unique<PlainOrders>(ordered);
+    PlainDb db(files->file, false);
+    const std::string category = commit_category(ordered);
+    Stmt upsert(db.get(),
+                "INSERT INTO orders(category, item, data) VALUES(?1, ?2, ?3)"
+                " ON CONFLICT(category, item) DO UPDATE SET data = excluded.data");
+    int qty = 3;
+    auto commit = [&] {
+        qty = 7 - qty;
+        db.exec("BEGIN IMMEDIATE");
+        upsert.bind(1, category).bind(2, 0).bind(3, rt::encode_term(cp::order_record({0, qty, qty * 0.99}))).run();
+        db.exec("COMMIT");
+    };
+    commit();
+    for (auto _ : state) commit();
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The kit's benchmarks come first: the catalog program's ones leave its
 // catalog open.
 BENCHMARK(BM_Zuvo_StoreProductText)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -830,6 +935,12 @@ BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_CommitQuantity)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_CommitQuantity)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_CommitQuantity)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_CommitQuantity)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_CommitQuantity)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_CommitQuantity)->Arg(25000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_KitStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -891,38 +1002,40 @@ public:
             std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx\n", what.c_str(), median(zs), median(ps),
                         median(ratios), *lo, *hi);
         }
-        std::printf("\nthe same operations at a large size and a small one (times per key where typed)\n");
-        std::printf("%-28s %12s %12s %8s %17s\n", "operation", "large", "small", "ratio", "range");
-        for (const auto& [large_name, small_name] : kScaled) {
-            const std::string large = large_name;
-            auto l = times_.find(large), s = times_.find(small_name);
-            if (l == times_.end() || s == times_.end()) continue;
-            std::vector<double> ratios, ls, ss;
-            for (std::size_t i = 0; i < l->second.size() && i < s->second.size(); ++i) {
-                if (l->second[i] <= 0 || s->second[i] <= 0) continue;
-                ls.push_back(l->second[i]);
-                ss.push_back(s->second[i]);
-                ratios.push_back(l->second[i] / s->second[i]);
+        print_growth("BM_Zuvo_CommitQuantity/", "0");
+        print_growth("BM_Zuvo_ProgramStartBesideFiles/", "0");
+        print_growth("BM_Zuvo_KitStartBesideFiles/", "0");
+        print_growth("BM_Zuvo_StartBesideFiles/", "0");
+        print_growth("BM_Zuvo_TypeLine/", "64", "us", 1e3);  // per key
+        print_growth("BM_Zuvo_TypeLineWrapped/", "64", "us", 1e3);
+    }
+
+    // Each size of an operation against its smallest, in every round: the
+    // median ratio and its range.
+    void print_growth(const std::string& operation, const std::string& base, const char* unit = "ms",
+                      double per_ms = 1) const {
+        auto first = times_.find(operation + base);
+        if (first == times_.end()) return;
+        const std::string title = "against " + operation.substr(8) + base;
+        std::printf("\n%-28s %10s %10s %8s %17s\n", title.c_str(), unit, unit, "ratio", "range");
+        for (const std::string& name : order_) {
+            if (name.rfind(operation, 0) != 0 || name == first->first) continue;
+            const auto& z = times_.at(name);
+            std::vector<double> ratios, zs, bs;
+            for (std::size_t i = 0; i < z.size() && i < first->second.size(); ++i) {
+                if (z[i] <= 0 || first->second[i] <= 0) continue;
+                zs.push_back(z[i]);
+                bs.push_back(first->second[i]);
+                ratios.push_back(z[i] / first->second[i]);
             }
             if (ratios.empty()) continue;
             const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-            const bool per_key = large.find("TypeLine") != std::string::npos;
-            const double unit = per_key ? 1e3 : 1;  // us per key, else ms
-            std::printf("%-28s %9.2f %s %9.2f %s %7.2fx %7.2fx - %5.2fx\n", large.substr(8).c_str(), median(ls) * unit,
-                        per_key ? "us" : "ms", median(ss) * unit, per_key ? "us" : "ms", median(ratios), *lo, *hi);
+            std::printf("%-28s %10.3f %10.3f %7.2fx %7.2fx - %5.2fx\n", name.substr(8).c_str(), median(zs) * per_ms,
+                        median(bs) * per_ms, median(ratios), *lo, *hi);
         }
     }
 
 private:
-    // Each large size beside the small one.
-    static constexpr std::pair<const char*, const char*> kScaled[] = {
-        {"BM_Zuvo_ProgramStartBesideFiles/20000", "BM_Zuvo_ProgramStartBesideFiles/0"},
-        {"BM_Zuvo_KitStartBesideFiles/20000", "BM_Zuvo_KitStartBesideFiles/0"},
-        {"BM_Zuvo_StartBesideFiles/20000", "BM_Zuvo_StartBesideFiles/0"},
-        {"BM_Zuvo_TypeLine/65536", "BM_Zuvo_TypeLine/64"},
-        {"BM_Zuvo_TypeLineWrapped/65536", "BM_Zuvo_TypeLineWrapped/64"},
-        {"BM_Zuvo_TypeLineWrapped/65536", "BM_Zuvo_TypeLineWrapped/2048"},
-    };
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
         const std::size_t n = v.size();

@@ -18,6 +18,7 @@ struct CategoryEntry {
     std::string category;
     IndexHandle index;
     int last = -1;
+    std::vector<double> prices;  // by item number, as read at open
 };
 
 struct Reader {
@@ -55,8 +56,35 @@ bool add_category(const std::string& name) {
     return reported([&] {
         IndexHandle index = rt::db::open_index(kMaster, name);
         const long keys = rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1)});
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}});
     });
+}
+
+// Reads every product record of the category once and keeps its price. A
+// category whose items are not each there under their number, as a record
+// of a product's shape, is damage of the file (1317): an item is never
+// taken for one the catalog no longer has.
+void check_products(CategoryEntry& e) {
+    if (e.last < 0) return;
+    std::vector<std::optional<double>> prices(static_cast<std::size_t>(e.last) + 1);
+    std::vector<rt::db::KeyedRecord> keyed;
+    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e.index); }))
+        rt::raise(*code == rt::db::kErrNotOurs ? rt::db::kErrMarkedInvalid : *code);
+    for (const auto& k : keyed) {
+        int item = -1;
+        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
+        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
+        auto product = record ? product_of(*record) : std::nullopt;
+        if (ec != std::errc() || end != k.key.data() + k.key.size() || k.key != std::to_string(item) || item < 0 ||
+            item > e.last || prices[static_cast<std::size_t>(item)] || !product)
+            rt::raise(rt::db::kErrMarkedInvalid);
+        prices[static_cast<std::size_t>(item)] = product->price;
+    }
+    e.prices.clear();
+    for (const auto& p : prices) {
+        if (!p) rt::raise(rt::db::kErrMarkedInvalid);  // a key whose record is gone
+        e.prices.push_back(*p);
+    }
 }
 
 bool classify(const std::string& name) {
@@ -109,6 +137,8 @@ bool open_catalog(const std::string& base_name) {
             }
         });
         for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
+        for (auto& e : r.categories)
+            if (ok) ok = reported([&] { check_products(e); });
         if (ok && reading) rt::trap([&] { reading->commit(); });
     }
     if (!ok) r.open_error = last_store_error();
@@ -148,29 +178,10 @@ std::optional<Product> read_product(const std::string& category, int item) {
     return product_of(*record);
 }
 
-std::optional<Product> find_product(const std::string& category, int item) {
+std::optional<double> catalog_price(const std::string& category, int item) {
     const auto* e = entry_of(category);
-    if (!e || item < 0 || item > e->last) return std::nullopt;
-    auto ref = rt::db::find_key(e->index, std::to_string(item));
-    if (!ref) return std::nullopt;
-    auto product = product_of(rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref));
-    if (!product) rt::raise(rt::db::kErrNotOurs);
-    return product;
-}
-
-std::vector<std::optional<double>> category_prices(const std::string& category) {
-    const auto* e = entry_of(category);
-    if (!e || e->last < 0) return {};
-    std::vector<std::optional<double>> prices(static_cast<std::size_t>(e->last) + 1);
-    for (const auto& k : rt::db::index_records(e->index)) {
-        int item = -1;
-        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
-        if (ec != std::errc() || end != k.key.data() + k.key.size() || item < 0 || item > e->last) continue;
-        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        auto product = record ? product_of(*record) : std::nullopt;
-        if (product && !prices[static_cast<std::size_t>(item)]) prices[static_cast<std::size_t>(item)] = product->price;
-    }
-    return prices;
+    if (!e || item < 0 || static_cast<std::size_t>(item) >= e->prices.size()) return std::nullopt;
+    return e->prices[static_cast<std::size_t>(item)];
 }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {

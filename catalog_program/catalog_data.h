@@ -31,8 +31,10 @@ void set_catalog_location(const tk::Symbol& place);
 
 // Opens <base name>.DAT (found case-blind) and learns its categories: every
 // chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order. A file
-// without "SYSTEM" is not a catalog (1303). An error is reported and the
-// call fails; its number is kept (see below).
+// without "SYSTEM" is not a catalog (1303); one whose categories do not each
+// hold their items 0 to last, every one a product record, is damaged
+// (1317). An error is reported and the call fails; its number is kept (see
+// below).
 bool open_catalog(const std::string& base_name);
 // The number of the error that made the last open_catalog fail, if any.
 std::optional<int> catalog_open_error();
@@ -46,14 +48,9 @@ std::optional<int> category_item_count(const std::string& category);
 
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item);
 std::optional<Product> read_product(const std::string& category, int item);
-// The same, raising the database's errors (1303 for a record that is not a
-// product) for a caller with its own trap; nothing when the category or the
-// item is absent.
-std::optional<Product> find_product(const std::string& category, int item);
-// The price of every item of the category by item number, read in one pass
-// (nothing for an item without a product record); raises the database's
-// errors. Empty for a category without an entry.
-std::vector<std::optional<double>> category_prices(const std::string& category);
+// The item's price as open_catalog read it; nothing for an item beyond the
+// category's items, or a category without an entry.
+std::optional<double> catalog_price(const std::string& category, int item);
 
 struct ItemPage {
     int count = 0;

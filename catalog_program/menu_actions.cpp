@@ -156,6 +156,14 @@ void quit_program() {
     });
     quit_step(settings_file_name() + " not saved", save_settings);
     quit_step(catalog_file("DAT") + " not closed", close_catalog_file);
+    // An order file removed since the last store is made again: the order
+    // outlives the run.
+    if (auto code = put_order_file_in_place()) {
+        const std::string order = catalog_base_name() + ".ORD";
+        rt::report_after_exit(code == kErrOrderReplaced
+                                  ? order + " was replaced by another program's file; the order was not stored."
+                                  : order + " not made again: " + error_text_with_reason(*code) + ".");
+    }
     close_order_file();
     if (auto path = start_path())
         quit_step("Directory " + *path + " not made current again", [&] { rt::set_current_directory(*path); });

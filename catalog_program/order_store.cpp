@@ -1,9 +1,11 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/exact_sum.h"
 #include "catalog_program/screens/error_messages.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
@@ -17,6 +19,10 @@ using rt::db::RecordRef;
 
 struct Store {
     std::vector<std::pair<std::string, IndexHandle>> trees;  // file_bt_quantity_handle
+    // The exact sum of the amounts of a category's records, as the file
+    // holds them since the last transaction that changed them; a category
+    // missing here is summed from its chain when it is needed.
+    std::map<std::string, ExactSum> sums;
     std::optional<int> open_error;
 };
 
@@ -77,23 +83,43 @@ IndexHandle tree_for_storing(const std::string& category, bool& made) {
     return h;
 }
 
-// Stores the item's record, replacing an earlier one in its place.
-void put_order_record(const std::string& category, int item, const rt::TaggedRecord& record, bool& made) {
-    const IndexHandle tree = tree_for_storing(category, made);
-    const std::string key = key_of(item);
-    if (auto ref = rt::db::find_key(tree, key))
-        rt::db::replace_record(kQuantity, *ref, record);
-    else
-        rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, category, record));
+// The amount a record adds to its category's subtotal: an order record's,
+// none for a record of another shape.
+std::optional<double> amount_of(const rt::TaggedRecord& record) {
+    auto entry = order_entry(record);
+    return entry ? std::optional<double>(entry->ext) : std::nullopt;
 }
 
-// Removes the item's record; false when it has none.
-bool take_order_record(const std::string& category, int item) {
+std::optional<double> stored_amount(RecordRef ref) {
+    const rt::Term term = rt::db::fetch_record(kQuantity, ref);
+    const auto* record = std::get_if<rt::TaggedRecord>(&term);
+    return record ? amount_of(*record) : std::nullopt;
+}
+
+// Stores the item's record, replacing an earlier one in its place; gives
+// the amount of the record replaced.
+std::optional<double> put_order_record(const std::string& category, int item, const rt::TaggedRecord& record,
+                                       bool& made) {
+    const IndexHandle tree = tree_for_storing(category, made);
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(tree, key)) {
+        auto replaced = stored_amount(*ref);
+        rt::db::replace_record(kQuantity, *ref, record);
+        return replaced;
+    }
+    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, category, record));
+    return std::nullopt;
+}
+
+// Removes the item's record: false when it has none; `amount` gets the
+// removed record's.
+bool take_order_record(const std::string& category, int item, std::optional<double>* amount = nullptr) {
     auto tree = existing_tree(category);
     if (!tree) return false;
     const std::string key = key_of(item);
     auto ref = rt::db::find_key(*tree, key);
     if (!ref) return false;
+    if (amount) *amount = stored_amount(*ref);
     rt::db::delete_record(kQuantity, *ref);
     rt::db::delete_key(*tree, key, *ref);
     return true;
@@ -125,33 +151,81 @@ std::vector<double> chain_amounts(const std::string& category) {
     return out;
 }
 
-// The present price of each ordered item: one pass over the category when
-// much of it is ordered, else one look-up per item.
-class PriceList {
-public:
-    PriceList(const std::string& category, std::size_t ordered) : category_(category) {
-        const int last = category_item_count(category).value_or(-1);
-        if (last >= 0 && ordered * 4 >= static_cast<std::size_t>(last) + 1) {
-            prices_ = category_prices(category);
-            whole_ = true;
-        }
-    }
-    std::optional<double> price(int item) const {
-        if (!whole_) {
-            auto product = find_product(category_, item);
-            return product ? std::optional<double>(product->price) : std::nullopt;
-        }
-        if (item < 0 || static_cast<std::size_t>(item) >= prices_.size()) return std::nullopt;
-        return prices_[static_cast<std::size_t>(item)];
-    }
+// The sum of the category's amounts: kept, or summed from its chain (raises
+// as chain_records does).
+ExactSum category_sum(const std::string& category) {
+    if (auto kept = store().sums.find(category); kept != store().sums.end()) return kept->second;
+    return ExactSum(chain_amounts(category));
+}
 
-private:
-    std::string category_;
-    std::vector<std::optional<double>> prices_;
-    bool whole_ = false;
-};
+// A sum that a transaction of this store has made true: kept, unless an
+// outer transaction of the caller's can still roll the file back.
+void keep_sum(const std::string& category, const ExactSum& sum, bool nested) {
+    if (nested)
+        store().sums.erase(category);
+    else
+        store().sums.insert_or_assign(category, sum);
+}
+
+bool nested_transaction() { return rt::db::transaction_open(kQuantity); }
+
+// When the folder the program works in was removed, the program's folder
+// is made again at its path and becomes the current one.
+void back_in_program_folder() {
+    if (!rt::trap([] { rt::current_directory(); })) return;
+    const std::string folder = rt::program_directory();
+    if (rt::trap([&] { rt::set_current_directory(folder); }) == rt::kErrPathNotFound) {
+        rt::make_directory(folder);
+        rt::set_current_directory(folder);
+    }
+}
+
+// Whether the record's item number and quantity are ones that an entry
+// gives (an item of 0 to 32767, a quantity of 1 to 9999); a record of
+// another shape has none to look at.
+bool possible_entry(const rt::TaggedRecord& record) {
+    if (!order_entry(record)) return true;
+    const long item = std::get<rt::FieldInt>(record.fields[0]).value;
+    const long qty = std::get<rt::FieldInt>(record.fields[1]).value;
+    return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999;
+}
+
+// Before a store (put_order_file_in_place); an error is reported.
+// Reports an error of the order file as the dialog shows it; false.
+bool order_failed(int code) {
+    const int shown = order_error_code(code);
+    last_store_error() = shown;
+    tk::report_error(shown);
+    return false;
+}
+
+bool order_file_in_place() {
+    auto code = put_order_file_in_place();
+    return !code || order_failed(*code);
+}
 
 }  // namespace
+
+std::optional<int> put_order_file_in_place() {
+    if (!order_file_open()) return std::nullopt;
+    auto state = rt::db::NameState::kept;
+    std::optional<int> code = rt::trap([&] { state = rt::db::name_state(kQuantity); });
+    if (!code && state == rt::db::NameState::gone)
+        code = rt::trap([] {
+            back_in_program_folder();
+            rt::db::restore_name(kQuantity);
+        });
+    if (state == rt::db::NameState::taken || code == rt::kErrLockViolation) return kErrOrderReplaced;
+    return code;
+}
+
+std::optional<int> order_file_write_error() {
+    return rt::trap([] { rt::db::check_writable(kQuantity); });
+}
+
+void remove_stale_order_journal() {
+    rt::trap([] { rt::db::remove_stale_journal(kQuantity); });
+}
 
 rt::TaggedRecord order_record(const OrderEntry& e) {
     return {{rt::FieldInt{"row", e.item}, rt::FieldInt{"qty", e.qty}, rt::FieldReal{"ext", e.ext}}};
@@ -170,11 +244,16 @@ int order_error_code(int code) {
 
 bool create_order_file(const std::string& base_name) {
     store().trees.clear();
-    return order_reported([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
+    store().sums.clear();
+    // The start-up tells the error's own number: a file that another program
+    // made at the same instant is held by it (7033).
+    store().open_error = rt::trap([&] { rt::db::create_database(kQuantity, base_name + ".ORD", kOrderAccess); });
+    return !store().open_error || order_failed(*store().open_error);
 }
 
 bool open_existing_order_file(const std::string& base_name) {
     store().trees.clear();
+    store().sums.clear();
     store().open_error = rt::trap([&] {
         rt::db::open_database(kQuantity, base_name + ".ORD", kOrderAccess);
         // Sections belong to a catalog, never to an order: such a file is
@@ -222,7 +301,20 @@ std::optional<std::vector<double>> ordered_amounts(const std::string& category) 
     return out;
 }
 
+std::optional<double> ordered_subtotal(const std::string& category) {
+    const bool nested = nested_transaction();
+    std::optional<double> out;
+    order_reported([&] {
+        const ExactSum sum = category_sum(category);
+        keep_sum(category, sum, nested);
+        out = sum.value();
+    });
+    return out;
+}
+
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record) {
+    if (!order_file_in_place()) return false;
+    store().sums.erase(category);  // summed from the chain when next needed
     bool made = false;
     const bool ok = order_transaction([&] {
         put_order_record(category, item, record, made);
@@ -232,23 +324,32 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
     return ok;
 }
 
-std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
-                                                      const std::optional<rt::TaggedRecord>& record) {
+std::optional<double> commit_order_entry(const std::string& category, int item,
+                                         const std::optional<rt::TaggedRecord>& record) {
+    if (!order_file_in_place()) return std::nullopt;
+    const bool nested = nested_transaction();
     bool made = false;
-    std::vector<double> amounts;
+    ExactSum sum;
     const bool ok = order_transaction([&] {
-        if (record)
-            put_order_record(category, item, *record, made);
-        else
-            take_order_record(category, item);
-        amounts = chain_amounts(category);
+        // The old record's amount goes out of the sum, the new one's comes
+        // in: one record read and written, whatever the category holds.
+        sum = category_sum(category);
+        std::optional<double> old;
+        if (record) {
+            old = put_order_record(category, item, *record, made);
+            if (auto amount = amount_of(*record)) sum.add(*amount);
+        } else {
+            take_order_record(category, item, &old);
+        }
+        if (old) sum.remove(*old);
         return true;
     });
     if (!ok) {
         if (made) forget_tree(category);
         return std::nullopt;
     }
-    return amounts;
+    keep_sum(category, sum, nested);
+    return sum.value();
 }
 
 std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(const std::string& category, int first,
@@ -276,6 +377,8 @@ std::optional<rt::TaggedRecord> read_order_item(const std::string& category, int
 }
 
 bool remove_item(const std::string& category, int item) {
+    if (!order_file_in_place()) return false;
+    store().sums.erase(category);
     bool removed = false;
     order_transaction([&] {
         removed = take_order_record(category, item);
@@ -285,6 +388,7 @@ bool remove_item(const std::string& category, int item) {
 }
 
 Cleared clear_category(const std::string& category) {
+    if (!order_file_in_place()) return Cleared::failed;
     bool none = false;
     const bool ok = order_transaction([&] {
         none = !existing_tree(category);
@@ -296,33 +400,36 @@ Cleared clear_category(const std::string& category) {
         none = !rt::db::delete_chain(kQuantity, category);
         return !none;
     });
-    if (ok) return Cleared::cleared;
+    if (ok) {
+        store().sums.erase(category);
+        return Cleared::cleared;
+    }
     return none ? Cleared::nothing : Cleared::failed;
 }
 
 void close_order_file() {
     store().trees.clear();
+    store().sums.clear();
     rt::trap([] { rt::db::close_database(kQuantity); });
 }
 
 bool clear_whole_order(const std::string& base_name) {
     store().trees.clear();
+    store().sums.clear();
+    if (!order_file_open()) return create_order_file(base_name);
     // Emptied in place and in one step, the file stays held: no other
     // program can take it in between, and a kill keeps the order whole.
-    if (order_file_open() && rt::file_exists(base_name + ".ORD"))
-        return order_reported([] { rt::db::empty_database(kQuantity); });
-    // The file was removed while the program ran: a new one.
-    close_order_file();
-    return create_order_file(base_name);
+    if (!order_file_in_place()) return false;
+    return order_reported([] { rt::db::empty_database(kQuantity); });
 }
 
 std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     const std::vector<std::string> known = categories();
+    const bool nested = nested_transaction();
     std::vector<CategoryAmounts> kept;
+    std::vector<ExactSum> sums;
+    store().sums.clear();
     const bool ok = order_transaction([&] {
-        // The catalog is read under one lock too, where its file allows.
-        std::optional<rt::db::Transaction> reading;
-        rt::trap([&] { reading.emplace(kMaster); });
         for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
@@ -333,12 +440,14 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
             }
             CategoryAmounts amounts{category, {}};
             std::optional<IndexHandle> tree;
-            auto records = chain_records(category);
-            const PriceList prices(category, records.size());
-            for (auto& stored : records) {
+            for (auto& stored : chain_records(category)) {
+                // A quantity that no entry gives: the file is damaged.
+                if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
                 auto entry = order_entry(stored.record);
                 if (!entry) continue;  // of no known shape: adds nothing
-                auto price = prices.price(entry->item);
+                // The catalog was read whole at its opening: an item without
+                // a price is one beyond the category's items.
+                auto price = catalog_price(category, entry->item);
                 if (!price) {
                     if (!tree) tree = existing_tree(category);
                     rt::db::delete_record(kQuantity, stored.ref);
@@ -352,15 +461,20 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
                 }
                 amounts.amounts.push_back(ext);
             }
-            if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) kept.push_back(std::move(amounts));
+            if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) {
+                sums.emplace_back(amounts.amounts);
+                amounts.subtotal = sums.back().value();
+                kept.push_back(std::move(amounts));
+            }
         }
-        if (reading) reading->commit();
         return true;
     });
     if (!ok) {
         store().trees.clear();  // an index made in the transaction is gone
         return std::nullopt;
     }
+    if (!nested)
+        for (std::size_t i = 0; i < kept.size(); ++i) store().sums.insert_or_assign(kept[i].category, sums[i]);
     return kept;
 }
 

@@ -1,8 +1,9 @@
 // The order file store: the customer's pending order in <name>.ORD, one
 // order record fi(row), fi(qty), fr(ext) per ordered item, grouped by
 // category, with an index per category keyed by the item number. Each store
-// operation is one transaction; database errors are shown in the error
-// dialog and make the call fail.
+// operation is one transaction, on the file at its name (see
+// put_order_file_in_place); database errors are shown in the error dialog
+// and make the call fail.
 #pragma once
 
 #include <optional>
@@ -31,7 +32,8 @@ int order_error_code(int code);
 // is read until it is closed (7033 when another program holds it), and a
 // damaged one is refused (1317) with its bytes as they are.
 //
-// Creates <base name>.ORD, replacing a file of that name; reported on error.
+// Creates <base name>.ORD, replacing a file of that name; reported on error,
+// whose own number order_open_error keeps.
 bool create_order_file(const std::string& base_name);
 // Opens an existing <base name>.ORD (1303 for a file with the sections of a
 // catalog); fails without a report, keeping the error's number
@@ -40,6 +42,19 @@ bool open_existing_order_file(const std::string& base_name);
 std::optional<int> order_open_error();
 bool order_file_open();
 
+// Before every store, and at Quit: the order file at its name. When the
+// name was removed (the file, or its folder with it) the file is made there
+// anew from the order this program holds, in one step; when another file
+// has taken the name, nothing is written into that file (3040). Gives the
+// error's number; nothing is reported.
+std::optional<int> put_order_file_in_place();
+// Whether this program may write the open order file and its folder, in
+// which the journal is made: nothing, or the error's number (7005).
+std::optional<int> order_file_write_error();
+// Removes a journal beside the open order file that no transaction of it
+// left (a kill can leave one); never fails.
+void remove_stale_order_journal();
+
 // The categories with at least one record, in ascending byte order;
 // nothing when listing fails (reported).
 std::optional<std::vector<std::string>> ordered_categories();
@@ -47,17 +62,25 @@ std::optional<std::vector<std::string>> ordered_categories();
 // nothing when reading fails (reported).
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category);
 std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& category);
-// The amounts of the category's records in chain order, those the start-up
-// sums for the category's subtotal; nothing when reading fails (reported).
+// The amounts of the category's records in chain order; nothing when
+// reading fails (reported).
 std::optional<std::vector<double>> ordered_amounts(const std::string& category);
+// The category's subtotal: the exact sum of the amounts of its records
+// (those of order records), rounded once (ExactSum), so that it depends only
+// on what the file holds and not on the order in which it came there. The
+// store keeps each category's sum from one transaction to the next, so that
+// a commit need not read the category's records again. Nothing when reading
+// fails (reported).
+std::optional<double> ordered_subtotal(const std::string& category);
 
 // Stores the item's record, replacing an earlier one in its place.
 bool store_item(const std::string& category, int item, const rt::TaggedRecord& record);
 // Stores the item's record, or removes it (none given; nothing to remove is
-// no failure), and gives the category's amounts as ordered_amounts does, in
-// one transaction. Nothing when it failed (reported; the file as before).
-std::optional<std::vector<double>> commit_order_entry(const std::string& category, int item,
-                                                      const std::optional<rt::TaggedRecord>& record);
+// no failure), in one transaction, and gives the category's subtotal then,
+// as ordered_subtotal does. Nothing when it failed (reported; the file as
+// before).
+std::optional<double> commit_order_entry(const std::string& category, int item,
+                                         const std::optional<rt::TaggedRecord>& record);
 // The records of the items first .. first + count - 1, nothing for an item
 // without one; nothing at all when the file cannot be read (reported), which
 // is never taken for an item without a record.
@@ -84,11 +107,13 @@ bool clear_whole_order(const std::string& base_name);
 // records of a category or an item number the catalog no longer has are
 // dropped, and every kept record's amount is set to its quantity times the
 // catalog's present price. Gives each category that keeps records with the
-// amounts of its records in chain order; nothing when a step failed
-// (reported; the file is then as before).
+// amounts of its records in chain order and its subtotal (as
+// ordered_subtotal gives it); nothing when a step failed (reported; the file
+// is then as before).
 struct CategoryAmounts {
     std::string category;
     std::vector<double> amounts;
+    double subtotal = 0.0;
 };
 std::optional<std::vector<CategoryAmounts>> reconcile_order();
 

@@ -18,6 +18,7 @@
 #include "catalog_program/start_state.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "runtime/key_help.h"
 #include "runtime/system.h"
 #include "runtime/terminal.h"
@@ -64,15 +65,18 @@ std::string failure(const std::string& what, std::optional<int> code) {
 
 // The order file could not be had: held by another program, locked by one
 // beyond the wait (the file untouched), or in a folder that may not be
-// written, the line says what to do.
-std::string order_failure(const std::string& file, const std::string& what, std::optional<int> code) {
+// written, the line says what to do; `order` tells that the folder holds an
+// order, which is then copied too.
+std::string order_failure(const std::string& file, const std::string& what, std::optional<int> code,
+                          bool order = true) {
     if (code == rt::kErrLockViolation) return failure(file + " is open in another program", std::nullopt);
     if (code && order_error_code(*code) == kErrOrderInUse)
         return failure(file + " is in use by another program; try again", std::nullopt);
     std::string line = failure(file + " " + what, code);
     if (code == rt::kErrAccessDenied) {
         const std::string name = catalog_base_name();
-        line += " Copy " + name + ".DAT and " + name + ".EXE to a folder you can write.";
+        line += order ? " Copy " + name + ".DAT, " + name + ".EXE and " + file + " to a folder you can write."
+                      : " Copy " + name + ".DAT and " + name + ".EXE to a folder you can write.";
     }
     return line;
 }
@@ -87,13 +91,17 @@ std::optional<std::string> prepare_order_file() {
     bool exists = false;
     if (auto code = rt::trap([&] { exists = rt::file_exists(file); })) return failure(file + " could not be found", code);
     if (!exists) {
-        if (!create_order_file(name)) return order_failure(file, "could not be created", last_reported_error());
+        if (!create_order_file(name)) return order_failure(file, "could not be created", order_open_error(), false);
         return std::nullopt;
     }
     if (!open_existing_order_file(name)) return order_failure(catalog_file("ORD"), "could not be opened", order_open_error());
+    // Every quantity is stored at once: an order that cannot be stored is
+    // refused before anything is read into the program.
+    if (auto code = order_file_write_error()) return order_failure(catalog_file("ORD"), "cannot be written", code);
     auto kept = reconcile_order();
     if (!kept) return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
-    for (const auto& c : *kept) link_set_category_subtotal(c.category, sum_reals(c.amounts));
+    for (const auto& c : *kept) link_set_category_subtotal(c.category, c.subtotal);
+    remove_stale_order_journal();
     return std::nullopt;
 }
 
@@ -101,7 +109,8 @@ std::optional<std::string> prepare_order_file() {
 // files goes, and a signal that ends the program says the order is kept.
 void after_order_file_held() {
     const std::string name = catalog_base_name();
-    for (const std::string& file : {kInvoiceFile, settings_file_name()}) rt::remove_replacement_leftovers(file);
+    for (const std::string& file : {kInvoiceFile, settings_file_name(), name + ".ORD"})
+        rt::remove_replacement_leftovers(file);
     rt::set_signal_line([name](std::string_view signal) {
         return name + " ended by " + std::string(signal) + "; the order is kept in " + name + ".ORD.";
     });

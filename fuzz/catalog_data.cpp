@@ -7,7 +7,6 @@
 
 #include "catalog_program/catalog_data.h"
 #include "fuzz/catalog_program_files.h"
-#include "runtime/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cp;
@@ -21,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (last < -1) std::abort();
             for (int item = 0; item <= last && item < 64; ++item) {
                 read_product(category, item);
-                rt::trap([&] { find_product(category, item); });
+                // Every item of a catalog that opened is a product.
+                if (!catalog_price(category, item)) std::abort();
             }
             read_item(category, last + 1);
-            rt::trap([&] { category_prices(category); });
+            if (catalog_price(category, last + 1)) std::abort();
             if (auto page = read_item_page(category, 0, 20))
                 if (page->count < 0 || page->records.size() != static_cast<std::size_t>(page->count)) std::abort();
         }

@@ -1,6 +1,6 @@
 // The order store on any <name>.ORD, as the catalog program's start-up
 // meets it: the file opens or fails, the order is checked against a catalog
-// the kit built, then listed and read, and one more quantity is stored; no
+// the kit built, then listed and read, and more quantities are stored; no
 // crash, no hang, no leak.
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (auto entries = ordered_entries(category))
                     for (const auto& e : *entries) read_order_item(category, e.item);
             }
+        // A commit after the check, from the sums it left.
+        commit_order_entry("Books", 2, order_record({2, 3, 12.0}));
+        commit_order_entry("Books", 2, std::nullopt);
         store_item("Books", 1, order_record({1, 2, 2.0}));
         remove_item("Toys", 0);
         close_order_file();

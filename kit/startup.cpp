@@ -15,6 +15,7 @@
 #include "kit/start_state.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "runtime/key_help.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"

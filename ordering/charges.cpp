@@ -68,8 +68,10 @@ std::string charge_text(const std::string& label, const rt::Charge& c) {
     return label + rt::format_text(" %4.2", c.amount) + "% of " + *c.item;
 }
 
-std::string amount_line(std::string_view format, std::string_view text, double amount) {
-    return rt::format_text(format, text, money_text(amount));
+// "\t%-48s %15s" of the text and the amount's money text; a longer amount
+// keeps the column's right edge.
+std::string amount_line(std::string_view text, double amount) {
+    return '\t' + aligned_columns(text, 48, 1, money_text(amount), 15);  // a char: GCC 12 warns falsely (-Wrestrict)
 }
 
 void tax_charges(InvoiceStore& store, const rt::StatementList& script, const std::string& state) {
@@ -132,18 +134,18 @@ bool compute_charges(InvoiceStore& store, const InvoiceSources& sources) {
 }
 
 std::string compose_charge_text(const InvoiceStore& store) {
-    std::string out = amount_line("\t%-48s %15s", kSubtotal, subtotal_of(store)) + "\n";
+    std::string out = amount_line(kSubtotal, subtotal_of(store)) + "\n";
     std::vector<double> amounts;
     std::vector<std::string> shipping;
     for (const auto& c : store.charges()) {
         amounts.push_back(c.amount);
-        if (c.name == kTax) out += amount_line("\t%-48s %15s", c.text, c.amount) + "\n";
-        if (c.name == kShipping) shipping.push_back(amount_line("\tShipping : %-37s %15s", c.text, c.amount));
+        if (c.name == kTax) out += amount_line(c.text, c.amount) + "\n";
+        if (c.name == kShipping) shipping.push_back(amount_line("Shipping : " + c.text, c.amount));
     }
     for (std::size_t i = 0; i < shipping.size(); ++i) out += (i ? "\n" : "") + shipping[i];
     out += "\n";
     out += "\t" + std::string(65, '=') + "\n";
-    out += amount_line("\t%-48s %15s", "Total", cp::sum_reals(amounts));
+    out += amount_line("Total", cp::sum_reals(amounts));
     return out;
 }
 

@@ -24,6 +24,23 @@ std::string right_aligned(std::string text, std::size_t width) {
     return text;
 }
 
+std::string aligned_columns(std::string_view left, std::size_t left_width, std::size_t gap, std::string_view right,
+                            std::size_t right_width) {
+    std::string out(left);
+    if (right.size() <= right_width) {
+        if (out.size() < left_width) out.append(left_width - out.size(), ' ');
+        out.append(gap, ' ');
+        out.append(right_width - right.size(), ' ');
+    } else {
+        const std::size_t width = left_width + gap + right_width;
+        const std::size_t room = width > right.size() ? width - right.size() - 1 : 0;
+        if (out.size() > room) out.resize(room);
+        out.append(width > right.size() + out.size() ? width - right.size() - out.size() : 1, ' ');
+    }
+    out.append(right);
+    return out;
+}
+
 std::string money_cell(double amount, int width) {
     std::string m = money_text(amount);
     if (m.empty()) return m;

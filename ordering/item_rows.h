@@ -19,6 +19,13 @@ std::string money_cell(double amount, int width);
 std::string money_text(double amount);
 // Blanks in front up to the width; a longer text stays whole.
 std::string right_aligned(std::string text, std::size_t width);
+// left padded to left_width, gap blanks, right right-aligned in
+// right_width: what "%-<left_width>s" gap "%<right_width>s" writes. A right
+// text too long for its width keeps its last column where it is and takes
+// the blanks before it, then the end of left, one blank always between
+// them: the columns of amounts stay aligned.
+std::string aligned_columns(std::string_view left, std::size_t left_width, std::size_t gap, std::string_view right,
+                            std::size_t right_width);
 
 // The cell text of one field value: qty "%4d", line unchanged, price and
 // ext as money cells of 10 and 15; anything else the empty text.

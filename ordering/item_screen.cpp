@@ -1,9 +1,9 @@
 #include "ordering/item_screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/exact_sum.h"
 #include "catalog_program/objects.h"
 #include "catalog_program/order_store.h"
 #include "catalog_program/screens/input_field.h"
@@ -45,10 +45,6 @@ Screen& screen() {
     return s;
 }
 
-// A sum within half a cent of zero is kept as zero: no "-$0.00" and no
-// residue once every item is cleared.
-double settled(double amount) { return std::fabs(amount) < 0.005 ? 0.0 : amount; }
-
 ProdSubtotal* first_subtotal(const std::string& category) {
     for (auto& e : screen().subtotals)
         if (e.category == category) return &e;
@@ -60,10 +56,28 @@ int list_height() {
     return size ? size->height : 0;
 }
 
+// The one row of "total": the category's name at column 0, the label at
+// column 30 and the amount right-aligned in columns 63 to 77. An amount too
+// long for its cell moves left as far as it needs and the label with it,
+// one blank before the amount; the name gives way first, then the label.
+std::string totals_row(const std::string& category, const std::string& amount) {
+    constexpr std::size_t kInside = 78, kLabelAt = 30, kAmountCell = 15;
+    std::string row(kInside, ' ');
+    const std::size_t shown = std::min(amount.size(), kInside);
+    const std::size_t amount_at = kInside - std::max(shown, kAmountCell);
+    const std::size_t label_at =
+        std::min(kLabelAt, amount_at > kSubtotalLabel.size() ? amount_at - kSubtotalLabel.size() - 1 : 0);
+    row.replace(0, std::min(category.size(), label_at), category, 0, label_at);
+    row.replace(label_at, std::min(kSubtotalLabel.size(), kInside - label_at), kSubtotalLabel, 0,
+                kInside - label_at);
+    row.replace(kInside - shown, shown, amount, amount.size() - shown, shown);
+    return row;
+}
+
 bool show_category_subtotal(const std::string& category) {
     auto amount = category_subtotal(category);
     if (!amount) return false;
-    return tk::write_in_window(kTotalWindow, 63, 0, money_cell(*amount, 15));
+    return tk::write_in_window(kTotalWindow, 0, 0, totals_row(category, money_text(*amount)));
 }
 
 void ensure_category_subtotal(const std::string& category) {
@@ -164,7 +178,7 @@ void drop_quantity_entry() {
 
 // The commit step of a row being left. What the field holds is stored (or
 // the item's record removed), and the category's subtotal becomes the sum
-// of what the order file then holds, summed as the start-up sums it. A
+// of what the order file then holds, the one a start-up on it gives. A
 // quantity the file already holds needs no store. When nothing can be
 // stored the file, the amount cell and the subtotal stay as they were, and
 // the field holds the typed text again.
@@ -182,13 +196,13 @@ bool commit_item_quantity(const std::string& category, int top, int item) {
     if (screen().stored_qty != *quantity) {
         OrderRecord record;
         if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
-        auto amounts = cp::commit_order_entry(category, item, record);
-        if (!amounts) {
+        auto subtotal = cp::commit_order_entry(category, item, record);
+        if (!subtotal) {
             start_field(top, item, *text);
             return false;
         }
         screen().stored_qty = *quantity;
-        set_category_subtotal(category, cp::sum_reals(*amounts));
+        set_category_subtotal(category, *subtotal);
     }
     tk::activate_record_list(kProductWindow);
     tk::write_record_field(kProductWindow, "ext", item - top, extended_text(extended));
@@ -266,7 +280,7 @@ void clear_category_order(const std::string& category, int top, int current, int
         case cp::Cleared::nothing:
             // Nothing was there to clear through the index; the records the
             // start-up would sum are summed here.
-            if (auto amounts = cp::ordered_amounts(category)) amount = cp::sum_reals(*amounts);
+            if (auto subtotal = cp::ordered_subtotal(category)) amount = *subtotal;
             break;
     }
     drop_quantity_entry();
@@ -388,8 +402,7 @@ bool run_item_list(const std::string& category) {
     }
     cp::push_object(cp::ObjectKind::product);
     tk::open_window(kTotalWindow, 0, h - 1);
-    tk::write_in_window(kTotalWindow, 0, 0, category);
-    tk::write_in_window(kTotalWindow, 30, 0, kSubtotalLabel);
+    tk::write_in_window(kTotalWindow, 0, 0, totals_row(category, ""));
     tk::open_record_list(kProductWindow);
     ensure_category_subtotal(category);
     draw_page(*page);
@@ -437,20 +450,13 @@ void set_category_subtotal(const std::string& category, double amount) {
     screen().subtotals.push_back({category, amount});
 }
 
-// The categories are added in ascending byte order of their names, the
-// order in which the start-up makes their entries, so that the sum is the
-// one a start-up on the same order file gives, whatever order the commits
-// left the entries in.
+// The exact sum of the category subtotals, rounded once: the same whatever
+// order the commits left the entries in, and so the one a start-up on the
+// same order file gives.
 double order_subtotal() {
-    std::vector<const ProdSubtotal*> entries;
-    entries.reserve(screen().subtotals.size());
-    for (const auto& e : screen().subtotals) entries.push_back(&e);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ProdSubtotal* a, const ProdSubtotal* b) { return a->category < b->category; });
-    std::vector<double> amounts;
-    amounts.reserve(entries.size());
-    for (const ProdSubtotal* e : entries) amounts.push_back(e->amount);
-    return settled(cp::sum_reals(amounts));
+    cp::ExactSum sum;
+    for (const auto& e : screen().subtotals) sum.add(e.amount);
+    return sum.value();
 }
 
 std::optional<double> category_subtotal(const std::string& category) {

@@ -11,6 +11,7 @@
 #include "runtime/database.h"
 #include "runtime/date.h"
 #include "runtime/error.h"
+#include "runtime/files.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
 
@@ -18,13 +19,24 @@ namespace ord {
 namespace {
 
 // The reads of one composition under one transaction of the data file and
-// of the order file. A file that cannot start one is read as it comes; the
-// reads change nothing, so how the scope ends does not matter.
+// of the order file. A file that another program keeps locked past the
+// lock wait is reported and nothing is read, so that a key waits once; a
+// file that cannot start one for another reason (read only) is read as it
+// comes. The reads change nothing, so how the scope ends does not matter.
 void read_catalog_and_order(const std::function<void()>& reads) {
     using rt::db::Selector;
+    auto locked = [](std::optional<int> code) {
+        return code == rt::kErrSharingViolation || code == rt::kErrLockViolation;
+    };
     std::optional<rt::db::Transaction> data, order;
-    rt::trap([&] { data.emplace(Selector::master); });
-    rt::trap([&] { order.emplace(Selector::quantity); });
+    if (auto code = rt::trap([&] { data.emplace(Selector::master); }); locked(code)) {
+        tk::report_error(*code);
+        return;
+    }
+    if (auto code = rt::trap([&] { order.emplace(Selector::quantity); }); locked(code)) {
+        tk::report_error(cp::order_error_code(*code));
+        return;
+    }
     reads();
     if (order) rt::trap([&] { order->commit(); });
     if (data) rt::trap([&] { data->commit(); });

@@ -16,16 +16,19 @@ const std::string kStars(65, '*');
 // "\t%4s %-40s     %15s \n\t\t\t\t\t%10s\n\n" of the quantity ("%4d"), the item
 // line and the two money texts, made by appending: an invoice has one per
 // ordered item.
+// An amount longer than its column keeps the column's right edge: the
+// extended amount takes the blanks before it, the price a tab.
 std::string item_entry_text(int quantity, std::string_view line, double extended, double price) {
     std::string out = "\t";
-    out += right_aligned(std::to_string(quantity), 4);
-    out += ' ';
-    out.append(line);
-    if (line.size() < 40) out.append(40 - line.size(), ' ');
-    out += "     ";
-    out += right_aligned(money_text(extended), 15);
-    out += " \n\t\t\t\t\t";
-    out += right_aligned(money_text(price), 10);
+    std::string left = right_aligned(std::to_string(quantity), 4) + " ";
+    left.append(line);
+    out += aligned_columns(left, 45, 5, money_text(extended), 15);
+    out += " \n";
+    const std::string p = money_text(price);
+    std::size_t tabs = 5, width = 10;
+    for (; p.size() > width && tabs > 1; --tabs) width += 8;
+    out.append(tabs, '\t');
+    out += right_aligned(p, width);
     out += "\n\n";
     return out;
 }

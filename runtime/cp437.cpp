@@ -94,6 +94,13 @@ std::string cp437_to_utf8_text(std::string_view text) {
     return out;
 }
 
+std::string terminal_line(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) append_utf8(out, c == '\n' || c == '\r' ? U' ' : kGlyphs[c]);
+    return out;
+}
+
 std::string utf8_to_cp437(std::string_view text) {
     std::string out;
     std::size_t i = 0;

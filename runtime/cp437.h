@@ -22,6 +22,11 @@ std::string cp437_to_utf8(std::string_view text);
 // no escape sequence goes out raw. One character per byte: columns stay put.
 std::string cp437_to_utf8_text(std::string_view text);
 
+// A message as one line of the terminal (stderr): line breaks become blanks,
+// every other byte the glyph the screen shows for it, so that a file name
+// reads right and no escape sequence goes out raw.
+std::string terminal_line(std::string_view text);
+
 // Decodes UTF-8 and keeps the characters CP437 has; the others are dropped.
 std::string utf8_to_cp437(std::string_view text);
 

@@ -2,18 +2,20 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "runtime/record_codec.h"
 #include "runtime/step_hook.h"
 
@@ -110,27 +112,21 @@ struct Connection {
     }
 };
 
-// A descriptor closed when it goes out of scope.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int f) : fd(f) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using held::Fd;
+using held::FileId;
+
+// A database file's journal, beside it: it goes with the file it belongs to.
+constexpr std::string_view kJournal = "-journal";
+constexpr held::Placing kDatabasePlacing{.hold_old = true, .companion = kJournal};
 
 struct Database {
     // The descriptor that carries a hold (flock). First member, so closed
     // after the connection: closing a descriptor of the file drops the POSIX
     // locks SQLite keeps on it.
-    Descriptor hold;
+    Fd hold;
     Connection c;
     std::string host_file;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FileId id;
     std::uint64_t generation = 0;
     bool salvage = false;  // opened although marked invalid
     bool invalid = false;  // found damaged while open
@@ -327,140 +323,100 @@ std::string cut(std::string_view key, int length) {
     return std::string(key.substr(0, static_cast<std::size_t>(length)));
 }
 
-// Whether the stat is of the database's own file.
-bool is_file_of(const struct stat& st, const Database& d) { return st.st_dev == d.dev && st.st_ino == d.ino; }
-
 // Whether a host file is one that a selector has open.
 bool is_open_file(const std::string& host) {
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return false;
+    auto id = held::id_of(host);
+    if (!id) return false;
     for (auto& d : g_open)
-        if (d && is_file_of(st, *d)) return true;
+        if (d && d->id == *id) return true;
     return false;
 }
 
-// A descriptor of the file that holds it (flock) for this program; -1 when
-// another program holds it.
-int lock_file(const std::string& host, int flags) {
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) raise_file_error(errno, host);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
-        // Nothing of SQLite's is locked outside a statement, so this close
-        // drops no lock of a connection.
-        ::close(fd);
-        if (e == EWOULDBLOCK) return -1;
-        raise_file_error(e, host);
-    }
-    return fd;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether the name still names the file that the descriptor holds.
-bool names_held_file(const std::string& host, int fd) {
-    struct stat by_name {}, held {};
-    return ::stat(host.c_str(), &by_name) == 0 && ::fstat(fd, &held) == 0 && same_file(by_name, held);
-}
-
 // Whether another program holds a file that this program does not have open.
-bool held_by_other(const std::string& host) {
-    if (is_open_file(host)) return false;
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-}
+bool held_by_other(const std::string& host) { return !is_open_file(host) && held::held(host); }
 
-void remove_with_journal(const std::string& host) {
-    if (::unlink(host.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, host);
-    note_entry_changed(host);
-    std::string journal = host + "-journal";
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
-}
-
-// A connection to the file; a hold's descriptor is the new database's.
-std::unique_ptr<Database> connect(const std::string& host, int flags, int hold_fd = -1) {
-    Descriptor hold(hold_fd);
+// A database file not connected yet, with the hold taken on it, if any.
+std::unique_ptr<Database> database_at(const std::string& host, Fd hold = {}) {
     auto d = std::make_unique<Database>();
-    std::swap(d->hold.fd, hold.fd);
+    d->hold = std::move(hold);
     d->host_file = host;
-    int rc = sqlite3_open_v2(host.c_str(), &d->c.conn, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        int e = sqlite3_system_errno(d->c.conn);
-        if ((rc & 0xFF) == SQLITE_CANTOPEN && e) raise_file_error(e, host);
-        int code = code_of(nullptr, d->c.conn, rc);
-        raise(code == kErrMarkedInvalid ? kErrNotOurs : code);
-    }
-    sqlite3_extended_result_codes(d->c.conn, 1);
-    sqlite3_busy_timeout(d->c.conn, kLockWaitMs);
     return d;
 }
 
-void identify(Database& d) {
-    struct stat st {};
-    if (d.hold.fd >= 0 ? ::fstat(d.hold.fd, &st) == 0 : ::stat(d.host_file.c_str(), &st) == 0) {
-        d.dev = st.st_dev;
-        d.ino = st.st_ino;
+// Connects to the file; a held one must still have its name once the
+// connection has it (7033).
+void connect(Database& d, int flags) {
+    at_step("connecting");
+    int rc = sqlite3_open_v2(d.host_file.c_str(), &d.c.conn, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        int e = sqlite3_system_errno(d.c.conn);
+        if ((rc & 0xFF) == SQLITE_CANTOPEN && e) raise_file_error(e, d.host_file);
+        int code = code_of(nullptr, d.c.conn, rc);
+        raise(code == kErrMarkedInvalid ? kErrNotOurs : code);
     }
+    sqlite3_extended_result_codes(d.c.conn, 1);
+    sqlite3_busy_timeout(d.c.conn, kLockWaitMs);
+    // The name may have been given to another file before the connection
+    // was made.
+    if (d.hold && !held::names(d.host_file, d.hold.get())) raise(kErrLockViolation);
+}
+
+void identify(Database& d) {
+    auto id = d.hold ? held::id_of(d.hold.get()) : held::id_of(d.host_file);
+    if (id) d.id = *id;
     d.generation = ++g_generation;
 }
 
-// A new file, held from its first byte: another program that makes the
-// same file first, or holds it, gives 7033.
-int new_held_file(const std::string& host) {
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) raise(kErrLockViolation);
-        raise_file_error(errno, host);
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(host.c_str());
-        if (e == EWOULDBLOCK) raise(kErrLockViolation);
-        raise_file_error(e, host);
-    }
-    // A journal left by an earlier file of the name is not this file's.
-    if (::unlink((host + "-journal").c_str()) != 0 && errno != ENOENT) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(host.c_str());
-        raise_file_error(e, host);
-    }
-    note_entry_changed(host);
-    return fd;
+// Unlinks a held database file with its journal while the name still names
+// it; a file that another has put under the name stays.
+void remove_held(Database& d) {
+    if (d.hold && held::unlink_held(d.host_file, d.hold.get()))
+        ::unlink((d.host_file + std::string(kJournal)).c_str());
 }
 
-// A new file with the empty layout, replacing one of that name.
+// An empty database of our layout, in memory.
+std::unique_ptr<sqlite3, int (*)(sqlite3*)> empty_layout() {
+    sqlite3* fresh = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(fresh, sqlite3_close_v2);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) raise(code_of(nullptr, fresh, rc));
+    return closing;
+}
+
+// The bytes of a new database file of our layout.
+const std::string& empty_file_image() {
+    static const std::string image = [] {
+        auto fresh = empty_layout();
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(fresh.get(), "main", &size, 0);
+        if (!bytes) raise(1001);
+        std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        sqlite3_free(bytes);
+        return out;
+    }();
+    return image;
+}
+
+// A new file with the empty layout in the place of one of that name, held
+// until the caller lets go: written whole before it takes the name, in one
+// step that never removes a file another program holds or makes at the
+// same instant (7033).
 std::unique_ptr<Database> make_file(std::string_view file, const Access& access = {}) {
     std::string host = host_path_for_new_file(file);
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
+    if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
-    if (held_by_other(host)) raise(kErrLockViolation);
-    remove_with_journal(host);
-    // The file is made here, so that a folder that cannot be written tells
-    // so (SQLite would go on to try it read only and find no file).
-    int hold = new_held_file(host);
-    if (!access.hold) {
-        ::close(hold);
-        hold = -1;
-    }
-    std::unique_ptr<Database> d;
+    held::NewFile made(host, 0644);
+    made.write(empty_file_image());
+    made.place(kDatabasePlacing);
+    auto d = database_at(host, made.release());
     try {
-        d = connect(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, hold);
+        connect(*d, SQLITE_OPEN_READWRITE);
         d->mark_damage = access.mark_damage;
         exec(*d, "PRAGMA synchronous = FULL");
-        exec(*d, "BEGIN IMMEDIATE");
-        exec(*d, kSchema);
-        exec(*d, "COMMIT");
     } catch (const RtError&) {
-        d.reset();
-        ::unlink(host.c_str());
-        ::unlink((host + "-journal").c_str());
-        note_entry_changed(host);
+        remove_held(*d);
         throw;
     }
     identify(*d);
@@ -505,13 +461,11 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
     if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
-    int hold = -1;
-    if (access.hold && (hold = lock_file(host, O_RDONLY)) < 0) raise(kErrLockViolation);
-    auto d = connect(host, SQLITE_OPEN_READWRITE, hold);
+    Fd hold;
+    if (access.hold && !(hold = held::hold(host))) raise(kErrLockViolation);
+    auto d = database_at(host, std::move(hold));
+    connect(*d, SQLITE_OPEN_READWRITE);
     d->mark_damage = access.mark_damage;
-    // The name may have been given to another file before the connection
-    // was made.
-    if (hold >= 0 && !names_held_file(host, hold)) raise(kErrLockViolation);
     int rc = SQLITE_OK;
     auto app = pragma_number(*d, "PRAGMA application_id", &rc);
     if (rc != SQLITE_OK) {
@@ -743,7 +697,9 @@ void wrong_kind() { raise(kErrNotOurs); }
 
 void create_database(Selector sel, std::string_view file, Access access) {
     if (slot(sel)) raise(kErrAlreadyOpen);
-    slot(sel) = make_file(file, access);
+    auto d = make_file(file, access);
+    if (!access.hold) d->hold.reset();
+    slot(sel) = std::move(d);
 }
 
 void open_database(Selector sel, std::string_view file, Access access) { open_file(sel, file, false, access); }
@@ -754,15 +710,11 @@ void empty_database(Selector sel) {
     // The empty layout is written over the file's pages by SQLite's backup,
     // under the file's journal: all or nothing, and the file stays the same
     // file, open and held.
-    sqlite3* fresh = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(fresh, sqlite3_close_v2);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) raise(code_of(nullptr, fresh, rc));
+    auto fresh = empty_layout();
     at_step("commit");
-    sqlite3_backup* backup = sqlite3_backup_init(d.c.conn, "main", fresh, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(d.c.conn, "main", fresh.get(), "main");
     if (!backup) fail(d, sqlite3_extended_errcode(d.c.conn));
-    rc = sqlite3_backup_step(backup, -1);
+    int rc = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE) rc = finished;
     if (rc != SQLITE_OK && rc != SQLITE_DONE) fail(d, rc);
@@ -786,17 +738,18 @@ void close_database(Selector sel) {
 
 bool database_open(Selector sel) { return slot(sel) != nullptr; }
 
+bool transaction_open(Selector sel) {
+    const auto& d = slot(sel);
+    return d && d->depth > 0;
+}
+
 bool hold_database(Selector sel) {
     Database& d = need(sel);
-    if (d.hold.fd >= 0) return true;
-    int fd = lock_file(d.host_file, O_RDONLY);
-    if (fd < 0) return false;
-    struct stat held {};
-    if (::fstat(fd, &held) != 0 || !is_file_of(held, d)) {
-        ::close(fd);  // the name is another file's now
-        return false;
-    }
-    d.hold.fd = fd;
+    if (d.hold) return true;
+    Fd fd = held::hold(d.host_file);
+    // A name given to another file since the open is not this one's.
+    if (!fd || held::id_of(fd.get()) != d.id) return false;
+    d.hold = std::move(fd);
     return true;
 }
 
@@ -805,24 +758,20 @@ bool held_elsewhere(std::string_view file) { return held_by_other(host_path(file
 void copy_database(Selector sel, std::string_view target_file, std::optional<Selector> keep_as) {
     Database& from = need(sel);
     if (keep_as && slot(*keep_as)) raise(kErrAlreadyOpen);
-    std::string host = host_path_for_new_file(target_file);
-    struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && is_file_of(st, from)) raise(kErrAccessDenied);
-    auto to = make_file(target_file, Access{.hold = keep_as.has_value()});
+    if (held::id_of(host_path_for_new_file(target_file)) == from.id) raise(kErrAccessDenied);
+    // Held until it is whole, kept or gone.
+    auto to = make_file(target_file);
     SalvageBudget budget(from);
     try {
         ReadTransaction still(from.c.conn);
         exec(*to, "BEGIN IMMEDIATE");
         std::set<std::int64_t> copied;
         copy_records(from, *to, copied);
+        at_step("records copied");
         copy_trees(from, *to, copied);
         exec(*to, "COMMIT");
     } catch (const RtError&) {
-        // Removed while still held, so that no other program's file goes.
-        ::unlink(host.c_str());
-        ::unlink((host + "-journal").c_str());
-        note_entry_changed(host);
-        to.reset();
+        remove_held(*to);
         throw;
     }
     if (keep_as) slot(*keep_as) = std::move(to);
@@ -838,22 +787,15 @@ void check_replaceable(const std::string& host) {
     if (held_by_other(host)) raise(kErrLockViolation);
 }
 
-// Whether the open file still has its name (nobody has put another there).
-bool keeps_its_name(const Database& d) {
-    struct stat st {};
-    return ::stat(d.host_file.c_str(), &st) == 0 && is_file_of(st, d);
-}
-
 // Whether the name is that of the file the selector has open and holds,
 // outside a transaction, and no other selector has it open.
 bool names_own_held_file(const std::string& host, Selector sel) {
-    const Database* held = slot(sel).get();
-    struct stat st {};
-    if (!held || held->hold.fd < 0 || held->depth > 0 || !sqlite3_get_autocommit(held->c.conn) ||
-        ::stat(host.c_str(), &st) != 0 || !is_file_of(st, *held))
+    const Database* own = slot(sel).get();
+    if (!own || !own->hold || own->depth > 0 || !sqlite3_get_autocommit(own->c.conn) ||
+        !held::names(host, own->hold.get()))
         return false;
     for (const auto& d : g_open)
-        if (d && d.get() != held && is_file_of(st, *d)) return false;
+        if (d && d.get() != own && d->id == own->id) return false;
     return true;
 }
 
@@ -861,25 +803,90 @@ void close_database_as(Selector sel, std::string_view file, std::optional<Select
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     std::string dst = host_path_for_new_file(file);
-    if (!in_place_of || *in_place_of == sel || !names_own_held_file(dst, *in_place_of)) check_replaceable(dst);
-    std::string journal = dst + "-journal";
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
-    if (::rename(d.host_file.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
-    note_entry_changed(d.host_file);
-    note_entry_changed(dst);
+    held::Placing placing = kDatabasePlacing;
+    if (in_place_of && *in_place_of != sel && names_own_held_file(dst, *in_place_of))
+        placing.held_old = slot(*in_place_of)->hold.get();
+    else
+        check_replaceable(dst);
+    if (!hold_database(sel)) raise(kErrLockViolation);
+    held::place_file(d.host_file, d.hold.get(), dst, placing);
     close_database(sel);
     if (in_place_of) close_database(*in_place_of);
 }
 
 void discard_database(Selector sel) {
-    auto& d = slot(sel);
     // Unnamed while still held; then closed.
-    if (d && keeps_its_name(*d)) {
-        ::unlink(d->host_file.c_str());
-        ::unlink((d->host_file + "-journal").c_str());
-        note_entry_changed(d->host_file);
-    }
+    if (database_open(sel)) trap([&] {
+            if (hold_database(sel)) remove_held(*slot(sel));
+        });
     close_database(sel);
+}
+
+NameState name_state(Selector sel) {
+    Database& d = need(sel);
+    struct stat st {};
+    if (::stat(d.host_file.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? NameState::gone : NameState::kept;
+    return held::id_of(d.host_file) == d.id ? NameState::kept : NameState::taken;
+}
+
+void restore_name(Selector sel) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
+    if (!d.hold) raise(kErrAccessDenied);
+    const std::string host = d.host_file;
+    struct stat st {};
+    if (::fstat(d.hold.get(), &st) != 0) raise_file_error(errno, host);
+    // No transaction is open: the file's bytes are a whole state of it, and
+    // nobody else writes a file that has no name.
+    held::NewFile copy(host, st.st_mode & 07777);
+    std::array<char, 1 << 16> buf{};
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(d.hold.get(), buf.data(), buf.size(), at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        if (n == 0) break;
+        copy.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+        at += n;
+    }
+    at_step("copy written");
+    held::Placing placing = kDatabasePlacing;
+    placing.only_free = true;
+    copy.place(placing);
+    auto fresh = database_at(host, copy.release());
+    connect(*fresh, SQLITE_OPEN_READWRITE);
+    best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
+    fresh->mark_damage = d.mark_damage;
+    if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;
+    // The same pages under the same generation: the index handles hold.
+    fresh->generation = d.generation;
+    slot(sel) = std::move(fresh);
+}
+
+void check_writable(Selector sel) {
+    Database& d = need(sel);
+    for (const std::string& path : {d.host_file, held::folder_of(d.host_file)}) {
+        if (::access(path.c_str(), path == d.host_file ? W_OK : W_OK | X_OK) == 0) continue;
+        if (errno == EACCES || errno == EPERM || errno == EROFS) raise(kErrAccessDenied);
+        raise_file_error(errno, path);
+    }
+}
+
+void remove_stale_journal(Selector sel) {
+    Database& d = need(sel);
+    if (!d.hold || d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
+    const std::string journal = d.host_file + std::string(kJournal);
+    struct stat st {};
+    if (::stat(journal.c_str(), &st) != 0) return;
+    // Under a write lock no other connection is inside a transaction, and
+    // SQLite has played back a journal it took for a hot one: what is left
+    // is no journal of a transaction.
+    if (sqlite3_exec(d.c.conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (sqlite3_exec(d.c.conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        ::unlink(journal.c_str());
+    best_effort(d.c.conn, "ROLLBACK");
 }
 
 void copy_database_file(std::string_view from, std::string_view to) {
@@ -889,16 +896,18 @@ void copy_database_file(std::string_view from, std::string_view to) {
     struct stat st {};
     // The source is read through this descriptor, closed only after the
     // connection: closing a descriptor of the file would drop its lock.
-    Descriptor in{::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
-    if (in.fd < 0) raise_file_error(errno, src);
-    if (::fstat(in.fd, &st) != 0) raise_file_error(errno, src);
+    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in) raise_file_error(errno, src);
+    if (::fstat(in.get(), &st) != 0) raise_file_error(errno, src);
     if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
-    auto d = connect(src, SQLITE_OPEN_READWRITE);
+    auto d = database_at(src);
+    connect(*d, SQLITE_OPEN_READWRITE);
     ReadTransaction still(d->c.conn);
-    // A journal left beside the old target would be played into the copy.
-    std::string journal = dst + "-journal";
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
-    copy_open_file(in.fd, from, to);
+    // The lock is the named file's: the one read must still be it.
+    if (!held::names(src, in.get())) raise(kErrSharingViolation);
+    // The copy takes the place of the target with its journal, which would
+    // else be played into it.
+    held::copy_over(in.get(), src, dst, kDatabasePlacing);
 }
 
 void delete_database(std::string_view file) {
@@ -907,8 +916,12 @@ void delete_database(std::string_view file) {
     if (::stat(host.c_str(), &st) != 0) raise_file_error(errno, host);
     if (S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
-    if (held_by_other(host)) raise(kErrLockViolation);
-    remove_with_journal(host);
+    // Unlinked while held, so that it is no other program's file.
+    Fd hold = held::hold(host);
+    if (!hold) raise(kErrLockViolation);
+    if (!held::unlink_held(host, hold.get())) raise(kErrLockViolation);
+    const std::string journal = host + std::string(kJournal);
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
 }
 
 void replace_database(std::string_view from, std::string_view to) {
@@ -920,11 +933,9 @@ void replace_database(std::string_view from, std::string_view to) {
     if (::stat(dst.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(src) || is_open_file(dst)) raise(kErrSharingViolation);
     if (held_by_other(src) || held_by_other(dst)) raise(kErrLockViolation);
-    std::string journal = dst + "-journal";
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
-    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
-    note_entry_changed(src);
-    note_entry_changed(dst);
+    Fd hold = held::hold(src);
+    if (!hold) raise(kErrLockViolation);
+    held::place_file(src, hold.get(), dst, kDatabasePlacing);
 }
 
 // --- Chains and records ---

@@ -87,8 +87,11 @@ struct Access {
 };
 
 // Creates a new, empty database file under the selector, replacing a file of
-// that name. 1302 when the selector is in use, 7033 when another program
-// holds the file it would replace (or, held, makes it first).
+// that name: the file is whole and held before it takes the name (see
+// held_files.h), so a second program that creates it at the same instant
+// never removes it. 1302 when the selector is in use, 7033 when another
+// program holds the file it would replace or makes one of the name at the
+// same instant.
 void create_database(Selector sel, std::string_view file, Access access = {});
 // Opens a database file. 1302 selector in use, 1303 not ours, 1317 marked
 // invalid (or, without marks, damaged), 7002 no such file, 7033 held by
@@ -104,18 +107,22 @@ void open_invalid_database(Selector sel, std::string_view file, Access access = 
 // Closes the selector's file and its indexes; nothing when it is not open.
 void close_database(Selector sel);
 bool database_open(Selector sel);
+// Whether a Transaction scope of the selector's open file is under way.
+bool transaction_open(Selector sel);
 // Writes every chain, record and index of the open database that can be read
 // into a new, valid file (a file of that name is replaced; 7033 when another
 // program holds it). No program writes to the source meanwhile: 7032 when
-// another one keeps it locked past the wait.
-// With keep_as, the copy is made held and stays open under that selector
-// (1302 when it is in use).
+// another one keeps it locked past the wait. The copy is held from its
+// first byte until it is whole; one that fails is removed while still
+// held (a file that has taken its name meanwhile stays).
+// With keep_as, the copy stays open and held under that selector (1302
+// when it is in use).
 void copy_database(Selector sel, std::string_view target_file, std::optional<Selector> keep_as = std::nullopt);
 // Closes the selector's file after giving it the name `file` in one step (a
 // rename over a file of that name, whose journal goes too), while it is
-// still held. 7032 when that file is open here, 7033 when another program
-// holds it, 1327 inside a transaction: the file then keeps its name and
-// stays open.
+// still held; the folder is synced once it has the name. 7032 when that
+// file is open here, 7033 when another program holds it, 1327 inside a
+// transaction: the file then keeps its name and stays open.
 // With in_place_of, the file of that name may be the one that selector has
 // open and holds: it keeps its hold until it has lost the name, so that no
 // other program has the name in between, and is closed after the rename.
@@ -123,9 +130,28 @@ void close_database_as(Selector sel, std::string_view file, std::optional<Select
 // Closes the selector's file and deletes it while it is still held; a name
 // that another file has taken meanwhile is left alone.
 void discard_database(Selector sel);
+// How the name that the selector's file was opened under stands, told by
+// one look at the name (the file is not read): it still names the file, it
+// names nothing (the file or its folder was removed), or another file.
+enum class NameState { kept, gone, taken };
+NameState name_state(Selector sel);
+// After the held file lost its name (NameState::gone): a copy of the file,
+// held from its first byte and named only when whole, takes the name and
+// becomes the selector's file, so that a kill leaves the name free or the
+// whole copy. The file's index handles stay valid. 7033 when another file
+// has taken the name meanwhile (the selector keeps its file), 1327 inside a
+// transaction, 7005 for a file that is not held.
+void restore_name(Selector sel);
+// Raises 7005 when the open file, or the folder in which its journal is
+// made, may not be written by this program.
+void check_writable(Selector sel);
+// Removes a journal beside the held file that SQLite did not take for one
+// to play back (a kill can leave one whose header was never written); while
+// another program writes the file, nothing.
+void remove_stale_journal(Selector sel);
 // Copies a database file byte for byte, read while no program writes to it
 // (under its shared lock: 7032 when another program keeps it locked past
-// the wait). The target is created or replaced, with the journal of a
+// the wait). The target is created or replaced whole, with the journal of a
 // replaced file; 7033 when another program holds it, 7032 while it is open.
 void copy_database_file(std::string_view from, std::string_view to);
 // Holds the selector's open file for this program alone until it is closed:
@@ -136,11 +162,12 @@ bool hold_database(Selector sel);
 // Whether another program holds the database file (hold_database); false for
 // a file that is missing or that this program has open.
 bool held_elsewhere(std::string_view file);
-// Deletes a database file (7002 when missing, 7032 while it is open, 7033
-// while another program holds it).
+// Deletes a database file, held while its name goes (7002 when missing, 7032
+// while it is open, 7033 while another program holds it).
 void delete_database(std::string_view file);
 // Puts the closed database file `from` in the place of `to` in one step (an
-// atomic rename over it; a leftover journal of the replaced file goes too).
+// atomic rename over it, both held; a leftover journal of the replaced file
+// goes too), and syncs the folder.
 // 7002 when `from` is missing, 7032 while either file is open, 7033 while
 // another program holds either.
 void replace_database(std::string_view from, std::string_view to);
@@ -242,10 +269,13 @@ private:
 
 // Tests only: called before every statement on a database file, before
 // the COMMIT of an outermost transaction and after it ("statement",
-// "commit", "committed"; empty_database: "commit", "committed"), at the
-// steps of a ReplacementFile (files.h) and while the terminal makes the
-// sequence that puts it back ("restore sequence", after each piece), so that
-// a test can end the process there.
+// "commit", "committed"; empty_database: "commit", "committed"), before a
+// connection is made ("connecting"), between the records and the indexes
+// of copy_database ("records copied"), at the steps of a new file
+// (held_files.h: "new file held", "replacement written", "replacement
+// named", "old file held", "file named") and while the terminal makes the
+// sequence that puts it back ("restore sequence", after each piece), so
+// that a test can stop or end the process there.
 void set_step_hook(std::function<void(std::string_view step)> hook);
 
 namespace detail {

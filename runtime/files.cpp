@@ -15,12 +15,11 @@
 #include <list>
 #include <map>
 #include <optional>
-#include <random>
 #include <unordered_map>
 
 #include "runtime/cp437.h"
 #include "runtime/error.h"
-#include "runtime/step_hook.h"
+#include "runtime/held_files.h"
 
 namespace rt {
 namespace {
@@ -92,24 +91,8 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
 
-private:
-    int fd_;
-};
+using held::Fd;
 
 // --- Listings ---
 
@@ -292,29 +275,13 @@ std::string resolve(std::string_view dos, bool new_file) {
     return path;
 }
 
-std::string parent_of(const std::string& host) {
-    auto pos = host.find_last_of('/');
-    if (pos == std::string::npos) return ".";
-    if (pos == 0) return "/";
-    return host.substr(0, pos);
-}
+std::string parent_of(const std::string& host) { return held::folder_of(host); }
 
 std::string last_part(const std::string& host) {
     auto pos = host.find_last_of('/');
     return pos == std::string::npos ? host : host.substr(pos + 1);
 }
 
-void write_all(int fd, const char* data, std::size_t size, const std::string& host) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, host);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 // Hands every block of a file to sink, to its end.
 template <class Sink>
@@ -415,38 +382,12 @@ bool file_exists(std::string_view dos_name) {
     return ::stat(host_path(dos_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-
-// Copies the source open as from_fd, from its start, to the host file dst.
-void copy_from(int from_fd, const std::string& src, const std::string& dst) {
-    struct stat sst {};
-    if (::fstat(from_fd, &sst) != 0) raise_file_error(errno, src);
-    if (!S_ISREG(sst.st_mode)) raise(kErrAccessDenied);
-    struct stat dst_st {};
-    if (::stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)
-        raise(kErrAccessDenied);
-    mode_t mode = sst.st_mode & 07777;
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (out.get() < 0) raise_file_error(errno, dst);
-    note_entry_changed(dst);
-    if (::fchmod(out.get(), mode) != 0) raise_file_error(errno, dst);
-    if (::lseek(from_fd, 0, SEEK_SET) != 0) raise_file_error(errno, src);
-    read_all(from_fd, src, [&](const char* data, std::size_t n) { write_all(out.get(), data, n, dst); });
-    if (::close(out.release()) != 0) raise_file_error(errno, dst);
-}
-
-}  // namespace
-
 void copy_file(std::string_view from, std::string_view to) {
     std::string src = host_path(from);
     std::string dst = host_path_for_new_file(to);
     Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) raise_file_error(errno, src);
-    copy_from(in.get(), src, dst);
-}
-
-void copy_open_file(int from_fd, std::string_view from, std::string_view to) {
-    copy_from(from_fd, host_path(from), host_path_for_new_file(to));
+    held::copy_over(in.get(), src, dst);
 }
 
 void rename_file(std::string_view from, std::string_view to) {
@@ -465,9 +406,9 @@ void replace_file(std::string_view from, std::string_view to) {
     std::string dst = host_path_for_new_file(to);
     if (!lexists(src)) raise_file_error(ENOENT, src);
     if (is_dir(src) || is_dir(dst)) raise(kErrAccessDenied);
-    if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
-    note_entry_changed(src);
-    note_entry_changed(dst);
+    Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (in.get() < 0) raise_file_error(errno, src);
+    held::place_file(src, in.get(), dst, {});
 }
 
 void delete_file(std::string_view dos_name) {
@@ -545,113 +486,6 @@ void note_entry_changed(const std::string& host_file) {
         if (auto i = known.find(name)) known.set_gone(*i, !exists);
         else if (exists) known.add(name);
         return;
-    }
-}
-
-namespace {
-
-constexpr std::size_t kTempSuffix = 6;  // the XXXXXX of mkostemp
-
-// The temporary name of a replacement: ".NAME.XXXXXX" beside it.
-std::string temp_template(const std::string& target) {
-    // '.' as a char: GCC 12 warns falsely (-Wrestrict) on "." + a temporary.
-    return join(parent_of(target), '.' + last_part(target) + "." + std::string(kTempSuffix, 'X'));
-}
-
-std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// Gives the unnamed file of fd the name `name`; false with errno set.
-bool link_unnamed(int fd, const std::string& name) {
-    if (::linkat(AT_FDCWD, proc_fd_path(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != ENOENT) return false;
-    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
-}
-
-// Gives the unnamed file a fresh temporary name beside the target.
-std::string link_under_temp_name(int fd, const std::string& target) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = temp_template(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        for (std::size_t i = name.size() - kTempSuffix; i < name.size(); ++i)
-            name[i] = kLetters[random() % (sizeof kLetters - 1)];
-        if (link_unnamed(fd, name)) return name;
-        if (errno != EEXIST) raise_file_error(errno, target);
-    }
-    raise_file_error(EEXIST, target);
-}
-
-}  // namespace
-
-// The file is written unnamed (O_TMPFILE) where the file system allows it,
-// so that nothing of it is left when the program is killed; it gets its name
-// at commit. Elsewhere it is written under a temporary name, which the next
-// start removes (remove_replacement_leftovers) when a kill left it.
-ReplacementFile::ReplacementFile(std::string_view dos_name) : target_(host_path_for_new_file(dos_name)) {
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
-    fd_ = ::open(parent_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_file_error(errno, target_);
-    std::string tmpl = temp_template(target_);
-    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd_ < 0) raise_file_error(errno, target_);
-    temp_ = tmpl;
-}
-
-ReplacementFile::~ReplacementFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-}
-
-void ReplacementFile::write(std::string_view bytes) {
-    if (fd_ < 0) raise(kErrAccessDenied);
-    write_all(fd_, bytes.data(), bytes.size(), target_);
-}
-
-void ReplacementFile::commit() {
-    if (fd_ < 0) raise(kErrAccessDenied);
-    if (::fsync(fd_) != 0) raise_file_error(errno, target_);
-    detail::at_step("replacement written");
-    if (temp_.empty()) {
-        // A new name is given in one step; an existing one is replaced by a
-        // rename from a temporary name, which is named only in between.
-        if (link_unnamed(fd_, target_)) {
-            ::close(fd_);
-            fd_ = -1;
-            note_entry_changed(target_);
-            return;
-        }
-        if (errno != EEXIST) raise_file_error(errno, target_);
-        temp_ = link_under_temp_name(fd_, target_);
-        detail::at_step("replacement named");
-    }
-    int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) raise_file_error(errno, target_);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) raise_file_error(errno, target_);
-    temp_.clear();
-    note_entry_changed(target_);
-}
-
-void remove_replacement_leftovers(std::string_view dos_name) {
-    std::string target;
-    if (trap([&] { target = host_path_for_new_file(dos_name); })) return;
-    const std::string dir = parent_of(target);
-    const std::string prefix = to_dos('.' + last_part(target) + ".");
-    std::vector<std::string> leftovers;
-    for_each_directory_entry(dir, [&](std::string_view entry) {
-        if (entry.empty() || entry[0] != prefix[0]) return;
-        std::string dos = to_dos(entry);
-        if (dos.size() != prefix.size() + kTempSuffix || !same_blind(dos.substr(0, prefix.size()), prefix)) return;
-        struct stat st {};
-        std::string path = join(dir, std::string(entry));
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            leftovers.push_back(path);
-    });
-    for (const std::string& path : leftovers) {
-        ::unlink(path.c_str());
-        note_entry_changed(path);
     }
 }
 

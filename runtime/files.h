@@ -49,16 +49,16 @@ std::string host_path_for_new_file(std::string_view dos_name);
 // Whether an ordinary file of that name exists (a directory is not a file).
 bool file_exists(std::string_view dos_name);
 
-// Copies a file byte for byte; the target is created or replaced and gets
-// the source's permission bits. Copying a file onto itself raises 7005.
+// Copies a file byte for byte; the target is created or replaced whole (see
+// ReplacementFile, held_files.h) and gets the source's permission bits.
+// Copying a file onto itself raises 7005.
 void copy_file(std::string_view from, std::string_view to);
-// The same with the source open already as a descriptor, which stays open
-// (a database file: closing a descriptor of it drops this program's locks).
-void copy_open_file(int from_fd, std::string_view from, std::string_view to);
 // Renames a file; raises 7005 when the new name exists already.
 void rename_file(std::string_view from, std::string_view to);
-// Puts the file `from` in the place of `to` in one step (a rename over it).
-// 7002 when `from` is missing, 7005 when either is a directory.
+// Puts the file `from` in the place of `to` in one step (a rename over it),
+// its bytes synced before and the folder after, so that a power cut brings
+// back the old file or the whole new one. 7002 when `from` is missing, 7005
+// when either is a directory.
 void replace_file(std::string_view from, std::string_view to);
 void delete_file(std::string_view dos_name);
 // Makes one directory level; 7005 when it exists, 7003 when its parent does
@@ -96,27 +96,6 @@ std::vector<DirEntry> find_files(std::string_view mask);
 // 65,520 bytes or more raises 1110.
 std::string read_text_file(std::string_view dos_name);
 
-// A file written beside the named file (mode 0600) and put in its place by
-// commit(), so that the file is replaced whole or not at all and never
-// written through a symbolic link. Where the file system allows, it has no
-// name until commit(), so that a killed program leaves nothing of it;
-// elsewhere it has a temporary name (".NAME.XXXXXX"). Without commit() the
-// temporary file is removed.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(std::string_view dos_name);
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-    void write(std::string_view bytes);
-    void commit();
-
-private:
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-};
-
 // While one lives (a program's start-up), each directory is read at most
 // once: one listing serves the case-blind look-ups, the directory searches
 // and the clean-up of leftovers there. The names that this run time makes or
@@ -139,10 +118,6 @@ bool for_each_directory_entry(const std::string& host_dir, const std::function<v
 // The host file has been made, removed or renamed: the listing of its
 // directory follows.
 void note_entry_changed(const std::string& host_file);
-
-// Removes the temporary files of this program's user that a ReplacementFile
-// of that name left when its program was killed. Errors are ignored.
-void remove_replacement_leftovers(std::string_view dos_name);
 
 // The whole contents of a file, unchanged.
 std::string read_file(std::string_view dos_name);

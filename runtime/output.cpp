@@ -15,6 +15,7 @@
 #include "runtime/cp437.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 
 extern char** environ;
 

@@ -7,6 +7,7 @@
 
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 
 namespace rt::settings {
 namespace {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "runtime/cp437.h"
 #include "runtime/editor.h"
 #include "runtime/error.h"
 #include "runtime/headless.h"
@@ -48,12 +49,8 @@ std::optional<KeyToken> next_token(bool block) {
     return backend().next_key(block);
 }
 
-// One message, one line of stderr.
-void put_error_line(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
+// One message, one line of stderr, in the terminal's characters.
+void put_error_line(std::string_view text) { std::fprintf(stderr, "%s\n", terminal_line(text).c_str()); }
 
 }  // namespace
 

@@ -395,10 +395,10 @@ void set_signal_line(const std::function<std::string(std::string_view signal)>& 
     for (SignalLine& s : g_signal_lines) {
         s.length = 0;
         if (!line) continue;
-        std::string text = line(s.name);
-        for (char& c : text)
-            if (c == '\n' || c == '\r') c = ' ';
-        text.resize(std::min(text.size(), sizeof s.text - 1));
+        std::string text = terminal_line(line(s.name));
+        std::size_t keep = std::min(text.size(), sizeof s.text - 1);
+        while (keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+        text.resize(keep);  // never half a character
         text += '\n';
         std::memcpy(s.text, text.data(), text.size());
         s.length = static_cast<std::sig_atomic_t>(text.size());

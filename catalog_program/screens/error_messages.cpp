@@ -1,5 +1,6 @@
 #include "catalog_program/screens/error_messages.h"
 
+#include "catalog_program/start_state.h"
 #include "runtime/database.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
@@ -26,6 +27,8 @@ std::string error_text_catalog(int code) {
         return "The customer's state, zip, phone or fax cannot be read. Select Invoice\\Prepare";
     case kErrOrderInUse:
         return "The order is in use by another program. Try again.";
+    case kErrOrderReplaced:
+        return catalog_base_name() + ".ORD was replaced by another program's file. Nothing was stored.";
     default:
         return "Error no : " + rt::integer_to_text(code);
     }

@@ -15,6 +15,9 @@ constexpr int kErrCustomerAddress = 3038;
 // Another program holds a lock on the order file (a second program inside a
 // transaction on it, a backup tool reading it).
 constexpr int kErrOrderInUse = 3039;
+// Another file has taken the place of the order file while the program ran;
+// nothing is written into it.
+constexpr int kErrOrderReplaced = 3040;
 
 // The text of the number; "Error no : " and the number for one without a
 // text of its own. For 3036 the please-wait window is closed first when it

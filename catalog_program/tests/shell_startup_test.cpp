@@ -179,6 +179,44 @@ TEST_F(Startup, FailedStartsNameTheFileAndKeepAnOrderThatCannotBeRead) {
     EXPECT_EQ(*failed, "SHOP could not start: SHOP.DAT could not be opened: Error no : 7002 (file not found).");
 }
 
+// An order record that no quantity entry can make (a quantity outside 1 to
+// 9999, an item number below 0) is damage of the order file: the start is
+// refused and the file keeps every byte. The extremes start.
+TEST_F(Startup, AnImpossibleQuantityIsDamageOfTheOrderFile) {
+    struct Case {
+        int item;
+        long qty;
+        bool starts;
+    };
+    const Case cases[] = {{0, 536870914, false}, {0, 10000, false}, {0, 0, false}, {0, -3, false},
+                          {-1, 1, false},        {0, 9999, true},   {0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " x " + std::to_string(c.qty));
+        reset_all();
+        install_hooks();
+        std::filesystem::remove(program_dir / "SHOP.ORD");
+        ASSERT_EQ(start(), std::nullopt);
+        // An amount of an older price, which the start's check sets anew
+        // before it meets the damage.
+        ASSERT_TRUE(store_item("Books", 1, order_record({1, 1, 9.0})));
+        rt::TaggedRecord record = order_record({c.item, 0, 2.5});
+        std::get<rt::FieldInt>(record.fields[1]).value = c.qty;
+        ASSERT_TRUE(store_item("Books", 0, record));
+        close_order_file();
+        const std::string order = read("SHOP.ORD");
+        reset_all();
+        install_hooks();
+        auto failed = start();
+        if (c.starts) {
+            EXPECT_EQ(failed, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(*failed, "SHOP could not start: SHOP.ORD could not be read: Error no : 1317 (the file is damaged).");
+        EXPECT_TRUE(read("SHOP.ORD") == order);
+    }
+}
+
 // Each page of an order file of several pages zeroed in turn: a start that
 // refuses the file says it is damaged and leaves every byte of it.
 TEST_F(ShellTest, ARefusedOrderFileKeepsEveryByte) {

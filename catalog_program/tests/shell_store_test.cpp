@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <csignal>
+#include <random>
 
+#include "catalog_program/exact_sum.h"
 #include "catalog_program/tests/shell_fixture.h"
 #include "runtime/database.h"
 #include "runtime/error.h"
@@ -214,12 +217,70 @@ TEST_F(OrderStore, StaleEntriesAreDroppedAndAmountsFollowTheCatalog) {
     ASSERT_EQ(kept->size(), 2u);
     EXPECT_EQ((*kept)[0].category, "Books");
     EXPECT_EQ((*kept)[0].amounts, (std::vector<double>{12.0, 5.0}));
+    EXPECT_EQ((*kept)[0].subtotal, 17.0);
     EXPECT_EQ((*kept)[1].category, "Toys");
     EXPECT_EQ((*kept)[1].amounts, (std::vector<double>{20.0}));
+    EXPECT_EQ((*kept)[1].subtotal, 20.0);
+    // The next commit starts from the sums the check left.
+    EXPECT_EQ(commit_order_entry("Books", 1, order(1, 2, 2.5)), 19.5);
     EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Books", "Toys"}));
     EXPECT_EQ(read_order_item("Books", 2), order(2, 3, 12.0));
     EXPECT_EQ(read_order_item("Books", 7), std::nullopt);
     expect_records_match_keys(in_program_dir("SHOP.ORD"), {"Books", "Toys"});
+    EXPECT_TRUE(reported().empty());
+}
+
+// The subtotal a commit gives is the exact sum of what the file holds,
+// rounded once: the same as summed afresh from the records after a reopen,
+// whatever came before, an outer transaction rolled back included.
+TEST_F(OrderStore, ACommitsSubtotalIsTheSumOfTheFile) {
+    auto fresh = [&](const std::string& category) {
+        return exact_sum(ordered_amounts(category).value_or(std::vector<double>{}));
+    };
+    auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    auto reopened = [&](const std::string& category) {
+        close_order_file();
+        EXPECT_TRUE(open_existing_order_file("SHOP"));
+        return ordered_subtotal(category).value_or(-1.0);
+    };
+    std::mt19937 random(3);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::string category = below(2) ? "Books" : "Games";
+        const int item = below(12);
+        // Tenths, whose sums one at a time depend on their order.
+        const int qty = 1 + below(9);
+        const rt::TaggedRecord record = order(item, qty, qty * 0.1 * (1 + item));
+        std::optional<double> given;
+        switch (below(10)) {
+            case 0: {  // replaced under an outer transaction that rolls back
+                ASSERT_TRUE(commit_order_entry(category, item, record));
+                rt::db::Transaction outer(rt::db::Selector::quantity);
+                ASSERT_TRUE(commit_order_entry(category, item, order(item, qty + 1, 0.7)));
+                break;
+            }
+            case 1: ASSERT_TRUE(store_item(category, item, record)); break;
+            case 2: remove_item(category, item); break;
+            case 3: clear_category(category); break;
+            case 4: given = commit_order_entry(category, item, std::nullopt); break;
+            case 5: {  // a record of another shape adds nothing
+                rt::TaggedRecord odd = record;
+                odd.fields.push_back(rt::FieldText{"note", "x"});
+                given = commit_order_entry(category, item, odd);
+                break;
+            }
+            default: given = commit_order_entry(category, item, record); break;
+        }
+        const double sum = fresh(category);
+        if (given) {
+            EXPECT_EQ(bits(*given), bits(sum));
+        }
+        EXPECT_EQ(bits(ordered_subtotal(category).value_or(-1.0)), bits(sum));
+        if (step % 25 == 0) {
+            EXPECT_EQ(bits(reopened(category)), bits(sum));
+        }
+    }
     EXPECT_TRUE(reported().empty());
 }
 

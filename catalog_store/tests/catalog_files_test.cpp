@@ -1,6 +1,7 @@
 // Whole catalog files and their sections.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,12 +453,16 @@ TEST_F(CatalogFiles, TwoRecoversAtOnceDoNotShareTheScratchCopy) {
         EXPECT_EQ(zuvo_test::read_file(path("SHOP.DBA")), shop);
         EXPECT_EQ(zuvo_test::read_file(path("$$TEMP.DBA")), scratch);
     }
-    // Before every statement of this RECOVER, the scratch copy, once there,
-    // is refused to another program.
+    // At every step of this RECOVER, the scratch copy, once there, is
+    // refused to another program; the other's file left under its name is
+    // not this one's.
     int checks = 0, refused = 0;
     const std::string scratch = path("$$TEMP.DBA");
+    struct stat left {};
+    ASSERT_EQ(::stat(scratch.c_str(), &left), 0);
     rt::db::set_step_hook([&](std::string_view) {
-        if (!std::filesystem::exists(scratch)) return;
+        struct stat now {};
+        if (::stat(scratch.c_str(), &now) != 0 || now.st_ino == left.st_ino) return;
         ++checks;
         pid_t pid = fork();
         if (pid == 0) {

@@ -131,6 +131,35 @@ TEST(InvoiceText, PlainInvoiceByteForByte) {
     EXPECT_EQ(*text, expected);
 }
 
+// Amounts of ten digits and more keep the right edge of their column: they
+// take the blanks before them, a long item line gives way, and a price
+// longer than its field takes the last tab's place.
+TEST(InvoiceText, AmountsOfTenDigitsKeepTheirColumns) {
+    Shop s;
+    s.sections["Letter Head"] = "Crown Jewels";
+    s.scripts["Tax"] = {{"LUXURY", {to({percent(200.0)}, {})}}};
+    s.scripts["Shipping"] = {{"UPS", {to({dollars(5.0)}, {})}}};
+    s.fill_customer("GA");
+    s.categories = {"Regalia"};
+    const std::string long_line = "The Imperial State Crown, with 2,868 diamonds";  // 45 characters
+    s.products[{"Regalia", 0}] = product("Crown", 999999.99);
+    s.products[{"Regalia", 1}] = product(long_line, 999999.99);
+    s.orders["Regalia"] = {ordered(0, 1001, 1001 * 999999.99), ordered(1, 9999, 9999 * 999999.99)};
+    s.subtotal = 1001 * 999999.99 + 9999 * 999999.99;
+    auto text = ord::compose_invoice(s.sources());
+    ASSERT_TRUE(text);
+    const std::string price = "\t\t\t\t" + sp(7) + "$999,999.99\n";
+    for (const std::string& part : std::vector<std::string>{
+             "\tSubtotal" + sp(38) + "$10,999,999,890.00\n",
+             "\tLUXURY 200.00% of subtotal" + sp(20) + "$21,999,999,780.00\n",
+             "\tShipping : UPS $5.00" + sp(28) + " " + sp(10) + "$5.00\n",
+             "\tTotal" + sp(41) + "$32,999,999,675.00",
+             "\t1001 Crown" + sp(38) + "$1,000,999,989.99 \n" + price,
+             "\t9999 " + long_line.substr(0, 42) + " $9,998,999,900.01 \n" + price,
+         })
+        EXPECT_NE(text->find(part), std::string::npos) << part << "\n---\n" << *text;
+}
+
 // Only what stands at the end of the letter head, the ship-to block and the
 // footer goes: empty lines and blanks at their start stay.
 TEST(InvoiceText, SectionsKeepTheirStart) {

@@ -1,8 +1,11 @@
 // The item selection screen on a catalog the kit built, after the catalog
 // program's own start-up, on the headless screen.
 
+#include <chrono>
 #include <cmath>
 
+#include "catalog_program/menu_actions.h"
+#include "catalog_program/screens/customer_form.h"
 #include "catalog_program/screens/error_messages.h"
 #include "catalog_program/screens/title_panel.h"
 #include "catalog_program/tests/shell_fixture.h"
@@ -268,20 +271,66 @@ TEST(ItemRows, CellTexts) {
     EXPECT_FALSE(ord::quantity_of_text("3a"));
 }
 
-TEST(Subtotals, SetKeepsOneEntryAndTheSumSettlesAtZero) {
+// The order subtotal is the sum of the entries as it stands, however small:
+// a $0.004 order is not taken for none.
+TEST(Subtotals, SetKeepsOneEntryAndTheSumIsTheEntries) {
     ord::reset_item_screen();
     EXPECT_EQ(ord::order_subtotal(), 0.0);
+    EXPECT_FALSE(std::signbit(ord::order_subtotal()));
     ord::set_category_subtotal("A", 0.1);
     ord::set_category_subtotal("B", 0.2);
     ord::set_category_subtotal("A", 0.3);
     ASSERT_EQ(ord::prod_subtotals().size(), 2u);
     EXPECT_EQ(ord::prod_subtotals()[1].category, "A");
     EXPECT_DOUBLE_EQ(ord::order_subtotal(), 0.5);
-    ord::set_category_subtotal("A", 0.1 + 0.2 - 0.3);
+    ord::set_category_subtotal("A", 0.004);
     ord::set_category_subtotal("B", 0.0);
-    EXPECT_EQ(ord::order_subtotal(), 0.0);
-    EXPECT_FALSE(std::signbit(ord::order_subtotal()));
+    EXPECT_EQ(ord::order_subtotal(), 0.004);
     ord::reset_item_screen();
+}
+
+// Amounts of ten digits and more on the totals row: the name, the label and
+// the whole amount, which moves left as far as it needs, the label before
+// it; the name gives way first.
+TEST_F(ItemScreen, TheTotalsRowShowsLongAmountsWhole) {
+    const std::string jewels = "Jewels of every kingdom and empire";  // 34 characters
+    cp::test::CatalogContents contents;
+    contents.categories["Crowns"] = {{"Crown", 999999.99}};
+    contents.categories[jewels] = {{"Orb", 9999999999.99}};
+    start(contents);
+    auto row = [](const std::string& name, std::size_t label_at, const std::string& amount) {
+        std::string r = name.substr(0, label_at);
+        r.resize(label_at, ' ');
+        r += "Subtotal for this category =";
+        r.resize(78 - amount.size(), ' ');
+        return r + amount;
+    };
+    struct Case {
+        const char* category;
+        const char* qty;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Crowns", "1001", row("Crowns", 30, "$1,000,999,989.99")},
+        {jewels.c_str(), "1", row(jewels, 30, "$9,999,999,999.99")},
+        {jewels.c_str(), "9999", row(jewels, 27, "$99,989,999,999,900.00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qty);
+        const bool first = !ord::category_subtotal(c.category);
+        ASSERT_TRUE(ord::run_item_list(c.category));
+        if (first) {
+            EXPECT_EQ(row_text(18, 1, 78), row(c.category, 30, ""));  // no amount before the first commit
+        }
+        press(kBackspace);
+        press(kBackspace);
+        press(kBackspace);
+        press(kBackspace);
+        type(c.qty);
+        press(kEnter);
+        EXPECT_EQ(row_text(18, 1, 78), c.shown);
+        press(kEsc);
+    }
 }
 
 // Ordering and clearing items of unrounded prices leaves no residue.
@@ -432,6 +481,31 @@ TEST_F(LockedOrderFile, ClearingAndEscapeUnderALock) {
     EXPECT_TRUE(reported().empty());
     EXPECT_FALSE(stored("Books", 0));
     EXPECT_EQ(*ord::category_subtotal("Books"), 0.0);
+}
+
+// Invoice > View and Output > File while the order file is locked: one
+// wait, then the dialog; nothing is composed.
+TEST_F(LockedOrderFile, TheInvoiceWaitsOnceForALockedOrder) {
+    start();
+    for (const auto& [field, text] : std::vector<std::pair<tk::Symbol, std::string>>{
+             {cp::kCustName, "Ann Lee"}, {cp::kCustAddress, "1 Oak Rd"}, {cp::kCustCity, "Fresno"},
+             {cp::kCustState, "CA"}, {cp::kCustZip, "93650"}})
+        cp::set_customer_field(field, text);
+    ASSERT_TRUE(ord::run_item_list("Books"));
+    type("3");
+    press(kEsc);
+    reported();
+    lock(Kind::exclusive);
+    for (const char* action : {"View", "File"}) {
+        SCOPED_TRACE(action);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(cp::menu_action(action));
+        const auto waited = std::chrono::steady_clock::now() - began;
+        EXPECT_GE(waited, std::chrono::milliseconds(1500));
+        EXPECT_LT(waited, std::chrono::milliseconds(3500));  // two waits take four seconds
+        expect_in_use();
+        EXPECT_FALSE(std::filesystem::exists(in_program_dir("INVOICE.TXT")));
+    }
 }
 
 // The order file went missing behind the program's back: F3 makes it

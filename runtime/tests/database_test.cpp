@@ -528,6 +528,50 @@ TEST_F(Database, KilledInTheMiddleOfATransactionTheFileHoldsNoneOfIt) {
     open_database(kSel, file);
 }
 
+// A held file removed behind the program gets its name back from a copy
+// made whole and held before it is named: killed before that, nothing is
+// left; the file's index handles go on; a name that another file took is
+// left to it.
+TEST_F(Database, AHeldFileThatLostItsNameGetsItBackWhole) {
+    create_database(kSel, file, Access{.hold = true});
+    IndexHandle h = create_index(kSel, "Books", 5, 4);
+    insert_key(h, "a", append_record(kSel, "Books", product("one")));
+    EXPECT_EQ(name_state(kSel), NameState::kept);
+    std::filesystem::remove(file);
+    EXPECT_EQ(name_state(kSel), NameState::gone);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        set_step_hook([](std::string_view step) {
+            if (step == "copy written") ::raise(SIGKILL);
+        });
+        restore_name(kSel);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    restore_name(kSel);
+    EXPECT_EQ(name_state(kSel), NameState::kept);
+    EXPECT_FALSE(held_elsewhere(file));
+    insert_key(h, "b", append_record(kSel, "Books", product("two")));
+    EXPECT_EQ(walk(h).size(), 2u);
+    EXPECT_EQ(error_of([&] { hold_database(kSel); }), 0);
+    close_database(kSel);
+    open_database(kSel, file);
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"one", "two"}));
+    close_database(kSel);
+
+    open_database(kSel, file, Access{.hold = true});
+    std::filesystem::remove(file);
+    zuvo_test::write_file(file, "another program's file");
+    EXPECT_EQ(name_state(kSel), NameState::taken);
+    EXPECT_EQ(error_of([&] { restore_name(kSel); }), kErrLockViolation);
+    EXPECT_EQ(zuvo_test::read_file(file), "another program's file");
+}
+
 // A second program, forked, that holds the file until it is told to go.
 TEST_F(Database, AHeldFileIsRefusedToOtherProgramsAndFreedWithItsHolder) {
     create_database(kSel, file);

@@ -16,6 +16,7 @@
 #include "runtime/date.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/held_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -194,7 +195,7 @@ TEST_F(Files, CopyRenameDeleteAndMakeDirectory) {
 TEST_F(Files, OneListingServesTheLookUpsOfAScope) {
     write_file("Shop.dat", "data");
     write_file("Notes.TXT", "notes");
-    write_file(".shop.cfg.Ab12Cd", "left by a killed run");
+    write_file(".shop.cfg.zuvo-Ab12Cd", "left by a killed run");
     auto names = [](std::string_view mask) {
         std::vector<std::string> out;
         for (const auto& e : find_files(mask)) out.push_back(e.name);
@@ -213,7 +214,7 @@ TEST_F(Files, OneListingServesTheLookUpsOfAScope) {
         db::close_database(db::Selector::master);
         EXPECT_EQ(names("*.*"), (std::vector<std::string>{"NEW.DBA", "Notes.TXT", "Shop.dat"}));
         remove_replacement_leftovers("SHOP.CFG");
-        EXPECT_FALSE(fs::exists(".shop.cfg.Ab12Cd"));
+        EXPECT_FALSE(fs::exists(".shop.cfg.zuvo-Ab12Cd"));
 
         fs::remove("Notes.TXT");
         EXPECT_EQ(host_path_for_new_file("notes.txt"), "NOTES.TXT");
@@ -347,9 +348,9 @@ TEST_F(Files, AKilledReplacementLeavesNoTemporaryFile) {
         }
     }
     // Where a kill leaves a named file, it is the one the next start removes.
-    write_file(".invoice.txt.Ab3dEf", secret);
+    write_file(".invoice.txt.zuvo-Ab3dEf", secret);
     remove_replacement_leftovers("INVOICE.TXT");
-    EXPECT_FALSE(fs::exists(".invoice.txt.Ab3dEf"));
+    EXPECT_FALSE(fs::exists(".invoice.txt.zuvo-Ab3dEf"));
 }
 
 TEST(Date, TodayIsTheLocalDate) {

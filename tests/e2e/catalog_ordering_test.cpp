@@ -112,5 +112,46 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     quit_catalog();
 }
 
+// 1001 crowns at $999,999.99: a subtotal of ten digits. The totals row
+// keeps the category's name and its label and shows the whole amount; the
+// invoice's amounts keep their columns.
+class CatalogTenDigits : public CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        CatalogContents contents;
+        contents.categories = {{"Crowns", {{"Crown", 999999.99}}}};
+        contents.shipping = "UPS: $4.50 TO CA;\n";
+        build_catalog(contents);
+    }
+};
+
+TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
+    start_past_credits();
+    step({"s"}, "Crowns");
+    step({"Enter"}, kTotalsLabel);
+    t().type("1001");
+    step({"Enter"}, "$1,000,999,989.99");
+    std::string row = "Crowns" + std::string(24, ' ') + kTotalsLabel;
+    row += std::string(78 - row.size() - 17, ' ') + "$1,000,999,989.99";
+    EXPECT_EQ(columns(line(18), 1, 78), row) << t().screen_text();
+    escape(kTotalsLabel);
+    t().keys({"Escape"});
+    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+    std::filesystem::remove(out() / "INVOICE.TXT");
+    step({"o"}, "Printer");
+    t().keys({"f"});
+    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
+    const std::string text = out_file("INVOICE.TXT");
+    for (const std::string& part : std::vector<std::string>{
+             "\tSubtotal" + std::string(39, ' ') + "$1,000,999,989.99\r\n",
+             "\tShipping : UPS $4.50" + std::string(28, ' ') + " " + std::string(10, ' ') + "$4.50\r\n",
+             "\tTotal" + std::string(42, ' ') + "$1,000,999,994.49\r\n",
+             "\t1001 Crown" + std::string(38, ' ') + "$1,000,999,989.99 \r\n\t\t\t\t" + std::string(7, ' ') +
+                 "$999,999.99\r\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
+    quit_catalog();
+}
+
 }  // namespace
 }  // namespace zuvo_test

@@ -102,6 +102,17 @@ TEST_F(CatalogShell, AStartWithoutItsDataFileFailsWithTheTerminalRestored) {
     EXPECT_FALSE(std::filesystem::exists(out() / "SHOP.CFG"));
 }
 
+// The line on stderr is the terminal's text: a catalog named with a letter
+// beyond ASCII reads as it is named, not as its CP437 byte.
+TEST_F(CatalogShell, AStartFailureNamesAnAccentedCatalogInTheTerminalsCharacters) {
+    std::filesystem::remove(out() / "SHOP.DAT");
+    std::filesystem::rename(out() / "SHOP.EXE", out() / "CAF\u00c9.EXE");
+    start_program("./CAF\u00c9.EXE");
+    EXPECT_EQ(t().wait_exit(), 1);
+    EXPECT_EQ(errors(),
+              "CAF\u00c9 could not start: CAF\u00c9.DAT could not be opened: Error no : 7002 (file not found).\n");
+}
+
 TEST_F(CatalogShell, AnOrderFileThatCannotBeReadIsKept) {
     write_file(out() / "SHOP.ORD", "not an order file");
     start_program();

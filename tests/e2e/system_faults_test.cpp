@@ -2,15 +2,19 @@
 // a quantity is stored, a read-only directory, and damaged or foreign
 // SHOP.DAT, SHOP.ORD and SHOP.CFG. Each gives a clear error, leaves the
 // terminal as it was, and loses nothing stored before.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "tests/e2e/catalog_session.h"
+#include "tests/support/db_edit.h"
 
 namespace zuvo_test {
 namespace {
@@ -129,17 +133,107 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
         "Copy SHOP.DAT and SHOP.EXE to a folder you can write.\n");
     EXPECT_FALSE(fs::exists(out() / "SHOP.ORD"));
 
-    // With an order of an earlier run: the order is shown, nothing changes.
+    // With an order of an earlier run, a folder or an order file that
+    // cannot be written: refused at start, the order named in the advice,
+    // nothing changed.
     fs::permissions(out(), fs::perms::owner_write, fs::perm_options::add);
     first_order();
+    const auto before = folder();
+    for (const fs::path& read_only : {out(), out() / "SHOP.ORD"}) {
+        SCOPED_TRACE(read_only.filename().string());
+        make_read_only(read_only);
+        start_program(as_other_user("./SHOP.EXE"));
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_EQ(*code, 1);
+        EXPECT_EQ(errors(),
+                  "SHOP could not start: SHOP.ORD cannot be written: Error no : 7005 (access denied). "
+                  "Copy SHOP.DAT, SHOP.EXE and SHOP.ORD to a folder you can write.\n");
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+        fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_TRUE(folder() == before);
+    }
+    expect_first_order();
+}
+
+// One product record of SHOP.DAT edited as an SQLite shell would (a field's
+// name changed, the record's bytes zeroed), of an ordered item or another:
+// SHOP.DAT is named as damaged at start, and the order is kept whole.
+TEST_F(SystemFaults, ADamagedProductRecordIsDamageOfTheCatalogAndCostsNoOrder) {
+    first_order();  // one Atlas, item 0 of Books
+    const std::string data = out_file("SHOP.DAT");
     const std::string order = out_file("SHOP.ORD");
-    const std::string settings = out_file("SHOP.CFG");
-    for (const char* name : {"SHOP.ORD", "SHOP.CFG", "SHOP.DAT"}) make_read_only(out() / name);
-    make_read_only(out());
-    failed_store(as_other_user("./SHOP.EXE"), "Error no : ");
-    EXPECT_NE(errors().find("SHOP.CFG not saved"), std::string::npos) << errors();
-    EXPECT_TRUE(out_file("SHOP.ORD") == order);
-    EXPECT_EQ(out_file("SHOP.CFG"), settings);
+    auto misnamed = [](std::string& bytes) {
+        auto at = bytes.find("line");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 1] = 'h';
+    };
+    auto zeroed = [](std::string& bytes) { bytes.assign(bytes.size(), '\0'); };
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* item;
+        std::function<void(std::string&)> edit;
+    };
+    const Case cases[] = {
+        {"the ordered item's line named lhne", "Books", "0", misnamed},
+        {"the ordered item's record zeroed", "Books", "0", zeroed},
+        {"another item's line named lhne", "Toys", "1", misnamed},
+        {"another item's record zeroed", "Toys", "1", zeroed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(out() / "SHOP.DAT", data);
+        ASSERT_TRUE(edit_keyed_record(out() / "SHOP.DAT", c.category, c.item, c.edit));
+        const std::string damaged = out_file("SHOP.DAT");
+        start_program();
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_EQ(*code, 1);
+        EXPECT_EQ(errors(), "SHOP could not start: SHOP.DAT could not be opened: Error no : 1317 (the file is damaged).\n");
+        EXPECT_TRUE(out_file("SHOP.ORD") == order);
+        EXPECT_TRUE(out_file("SHOP.DAT") == damaged);
+    }
+    write_file(out() / "SHOP.DAT", data);
+    expect_first_order();
+}
+
+// Two programs started at the same instant in a folder without SHOP.ORD:
+// one makes the order file and runs, the other is told that the file is
+// open in another program, whichever step of the making it meets.
+TEST_F(SystemFaults, TwoStartsWithoutAnOrderFileOneRunsTheOtherIsRefused) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        session.reset();
+        fs::remove(out() / "SHOP.ORD");
+        fs::remove(dir.path() / "GO");
+        const std::string wait_go = "while [ ! -e " + shell_quote((dir.path() / "GO").string()) + " ]; do :; done; ";
+        std::vector<std::unique_ptr<TmuxSession>> starts;
+        for (const char* err : {"one.txt", "two.txt"})
+            starts.push_back(std::make_unique<TmuxSession>(
+                wait_go + "./SHOP.EXE 2>" + shell_quote((dir.path() / err).string()), out().string()));
+        write_file(dir.path() / "GO", "");
+        int running = 0, refused = 0;
+        for (int i = 0; i < 2; ++i) {
+            TmuxSession& start = *starts[i];
+            for (int tries = 0; tries < 100; ++tries) {
+                if (start.screen_text().find(kCatalogCredits) != std::string::npos) {
+                    ++running;
+                    break;
+                }
+                if (auto code = start.wait_exit(std::chrono::milliseconds(100))) {
+                    EXPECT_EQ(*code, 1);
+                    EXPECT_EQ(read_file(dir.path() / (i == 0 ? "one.txt" : "two.txt")),
+                              "SHOP could not start: SHOP.ORD is open in another program.\n");
+                    ++refused;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(running, 1);
+        EXPECT_EQ(refused, 1);
+        starts.clear();
+    }
 }
 
 TEST_F(SystemFaults, DamagedOrForeignFilesAreNamedAndKept) {

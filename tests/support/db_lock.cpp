@@ -66,4 +66,24 @@ void HeldLock::release() {
     }
 }
 
+std::string write_as_other_program(const std::filesystem::path& file, const std::string& sql) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const std::string path = file.string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::execl(ZUVO_DB_LOCK, ZUVO_DB_LOCK, path.c_str(), "write", sql.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string said;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') said += c;
+    ::close(out[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return said;
+}
+
 }  // namespace zuvo_test

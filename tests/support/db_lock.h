@@ -34,4 +34,8 @@ private:
     bool held_ = false;
 };
 
+// Runs SQL on the file in one transaction as another program that waits
+// for no lock: "written", or "busy" when a lock stood in its way.
+std::string write_as_other_program(const std::filesystem::path& file, const std::string& sql);
+
 }  // namespace zuvo_test

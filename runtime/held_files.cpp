@@ -1,0 +1,386 @@
+#include "runtime/held_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "runtime/error.h"
+#include "runtime/files.h"
+#include "runtime/step_hook.h"
+
+namespace rt {
+namespace held {
+namespace {
+
+using rt::detail::at_step;
+
+// A temporary name is the target's, hidden, with this and six letters.
+constexpr std::string_view kTempMarker = ".zuvo-";
+constexpr std::size_t kTempLetters = 6;
+
+bool& unnamed_files() {
+    static bool allowed = true;
+    return allowed;
+}
+
+std::string last_part(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    return pos == std::string::npos ? host : host.substr(pos + 1);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_blind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+    return true;
+}
+
+FileId id_from(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool lexists(const std::string& host) {
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+// The prefix of the temporary names of a target: ".NAME.zuvo-".
+std::string temp_prefix(const std::string& target) { return '.' + last_part(target) + std::string(kTempMarker); }
+
+// A fresh temporary name beside the target.
+std::string temp_name(const std::string& target) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = temp_prefix(target);
+    for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return join(folder_of(target), name);
+}
+
+// Takes an exclusive hold on the open file; false when another one has it.
+bool lock(int fd, const std::string& host) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    raise_file_error(errno, host);
+}
+
+// Unlinks the name while it names the held file: 0 when done, -1 when the
+// name is another file's or none, else the errno of the unlink.
+int unlink_if_held(const std::string& host, int fd) {
+    if (!names(host, fd)) return -1;
+    if (::unlink(host.c_str()) == 0) {
+        note_entry_changed(host);
+        return 0;
+    }
+    return errno == ENOENT ? -1 : errno;
+}
+
+void remove_companion(const std::string& host, const Placing& placing) {
+    if (placing.companion.empty()) return;
+    const std::string companion = host + std::string(placing.companion);
+    if (::unlink(companion.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, companion);
+}
+
+// Gives the unnamed file of fd the name `name`; false with errno set.
+bool link_unnamed(int fd, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
+}
+
+// Gives the unnamed file a fresh temporary name beside the target.
+std::string link_under_temp_name(int fd, const std::string& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temp_name(target);
+        if (link_unnamed(fd, name)) return name;
+        if (errno != EEXIST) raise_file_error(errno, target);
+    }
+    raise_file_error(EEXIST, target);
+}
+
+// Renames `from` to `to` where no file has the name `to`; false with errno
+// EEXIST when one has.
+bool take_free_name(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // A file system that cannot refuse in the rename itself.
+    if (lexists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Renames `from` over the file of the name `to`, holding that one first
+// where the placing asks; false when the name names no file any more.
+bool replace_old(const std::string& from, const std::string& to, const Placing& placing) {
+    Fd old;
+    if (placing.held_old >= 0) {
+        if (!names(to, placing.held_old)) raise(kErrLockViolation);
+    } else if (placing.hold_old) {
+        old = Fd(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!old) {
+            if (errno == ENOENT) return false;
+            raise_file_error(errno, to);
+        }
+        if (!lock(old.get(), to) || !names(to, old.get())) raise(kErrLockViolation);
+        at_step("old file held");
+    }
+    remove_companion(to, placing);
+    if (::rename(from.c_str(), to.c_str()) != 0) raise_file_error(errno, to);
+    return true;
+}
+
+void write_all(int fd, std::string_view bytes, const std::string& host) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The file's bytes on the disk, and any write error that a file system
+// tells only when a descriptor is closed (NFS), before the file is named.
+void make_durable(int fd, const std::string& host) {
+    if (::fsync(fd) != 0) raise_file_error(errno, host);
+    int probe = ::dup(fd);
+    if (probe < 0 || ::close(probe) != 0) raise_file_error(errno, host);
+}
+
+}  // namespace
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        reset();
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+int Fd::release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+}
+
+void Fd::reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<FileId> id_of(const std::string& host) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return std::nullopt;
+    return id_from(st);
+}
+
+std::optional<FileId> id_of(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return id_from(st);
+}
+
+bool names(const std::string& host, int fd) {
+    auto by_name = id_of(host);
+    return by_name && by_name == id_of(fd);
+}
+
+std::string folder_of(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    if (pos == std::string::npos) return ".";
+    if (pos == 0) return "/";
+    return host.substr(0, pos);
+}
+
+Fd hold(const std::string& host, int flags) {
+    Fd fd(::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) raise_file_error(errno, host);
+    // A descriptor let go here held no lock of a connection: SQLite keeps
+    // none outside a statement.
+    if (!lock(fd.get(), host) || !names(host, fd.get())) return {};
+    return fd;
+}
+
+bool held(const std::string& host) {
+    Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return false;
+    return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+bool unlink_held(const std::string& host, int fd) {
+    int e = unlink_if_held(host, fd);
+    if (e > 0) raise_file_error(e, host);
+    return e == 0;
+}
+
+void sync_folder_of(const std::string& host) {
+    Fd dir(::open(folder_of(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) raise_file_error(errno, host);
+    // A file system that cannot sync a folder has nothing more to offer.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) raise_file_error(errno, host);
+}
+
+NewFile::NewFile(std::string target, mode_t mode) : target_(std::move(target)) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raise(kErrAccessDenied);
+    if (unnamed_files()) {
+        Fd fd(::open(folder_of(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            fd_ = std::move(fd);
+            at_step("new file held");
+            return;
+        }
+        // Whatever failed, a temporary name is tried: its failure, if any,
+        // is the one that tells.
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temp_name(target_);
+        Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
+        if (!fd) {
+            if (errno == EEXIST) continue;
+            raise_file_error(errno, target_);
+        }
+        // Another start's clean-up that has taken it first removes it.
+        if (lock(fd.get(), name) && names(name, fd.get())) {
+            fd_ = std::move(fd);
+            temp_ = std::move(name);
+            at_step("new file held");
+            return;
+        }
+    }
+    raise_file_error(EEXIST, target_);
+}
+
+NewFile::~NewFile() {
+    if (fd_ && !temp_.empty()) unlink_if_held(temp_, fd_.get());
+}
+
+void NewFile::write(std::string_view bytes) {
+    if (!fd_) raise(kErrAccessDenied);
+    write_all(fd_.get(), bytes, target_);
+}
+
+void NewFile::place(const Placing& placing) {
+    if (!fd_) raise(kErrAccessDenied);
+    make_durable(fd_.get(), target_);
+    at_step("replacement written");
+    for (int attempt = 0;; ++attempt) {
+        // A free name is taken in one step that fails when it is not free.
+        if (temp_.empty() ? link_unnamed(fd_.get(), target_) : take_free_name(temp_, target_)) {
+            temp_.clear();
+            remove_companion(target_, placing);  // an earlier file's, left without it
+            break;
+        }
+        if (errno != EEXIST) raise_file_error(errno, target_);
+        if (placing.only_free) raise(kErrLockViolation);
+        if (temp_.empty()) {
+            temp_ = link_under_temp_name(fd_.get(), target_);
+            at_step("replacement named");
+        }
+        if (replace_old(temp_, target_, placing)) {
+            temp_.clear();
+            break;
+        }
+        if (attempt == 2) raise(kErrLockViolation);  // the name comes and goes
+    }
+    note_entry_changed(target_);
+    at_step("file named");
+    sync_folder_of(target_);
+}
+
+void place_file(const std::string& from, int from_fd, const std::string& to, const Placing& placing) {
+    if (!names(from, from_fd)) raise(kErrLockViolation);
+    make_durable(from_fd, from);
+    for (int attempt = 0;; ++attempt) {
+        if (!placing.hold_old) {
+            if (::rename(from.c_str(), to.c_str()) != 0) raise_file_error(errno, to);
+            break;
+        }
+        if (take_free_name(from, to)) {
+            remove_companion(to, placing);
+            break;
+        }
+        if (errno != EEXIST) raise_file_error(errno, to);
+        if (replace_old(from, to, placing)) break;
+        if (attempt == 2) raise(kErrLockViolation);
+    }
+    note_entry_changed(from);
+    note_entry_changed(to);
+    at_step("file named");
+    sync_folder_of(to);
+    if (folder_of(from) != folder_of(to)) sync_folder_of(from);
+}
+
+void copy_over(int from_fd, const std::string& from, const std::string& to, const Placing& placing) {
+    struct stat st {};
+    if (::fstat(from_fd, &st) != 0) raise_file_error(errno, from);
+    if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
+    if (id_of(to) == id_from(st)) raise(kErrAccessDenied);
+    const mode_t mode = st.st_mode & 07777;
+    NewFile out(to, mode);
+    if (::fchmod(out.fd(), mode) != 0) raise_file_error(errno, to);
+    if (::lseek(from_fd, 0, SEEK_SET) != 0) raise_file_error(errno, from);
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(from_fd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, from);
+        }
+        if (n == 0) break;
+        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    }
+    out.place(placing);
+}
+
+void remove_leftovers(const std::string& target) {
+    const std::string dir = folder_of(target);
+    const std::string prefix = temp_prefix(target);
+    std::vector<std::string> found;
+    for_each_directory_entry(dir, [&](std::string_view entry) {
+        if (entry.size() == prefix.size() + kTempLetters && same_blind(entry.substr(0, prefix.size()), prefix))
+            found.push_back(join(dir, std::string(entry)));
+    });
+    for (const std::string& path : found) {
+        Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        struct stat st {};
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // Held, it is a file that a running program writes.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) unlink_if_held(path, fd.get());
+    }
+}
+
+void set_unnamed_files(bool allowed) { unnamed_files() = allowed; }
+
+}  // namespace held
+
+ReplacementFile::ReplacementFile(std::string_view dos_name) : file_(host_path_for_new_file(dos_name), 0600) {}
+
+void ReplacementFile::commit() {
+    file_.place();
+    file_.release();  // let go: the file is in its place
+}
+
+void remove_replacement_leftovers(std::string_view dos_name) {
+    std::string target;
+    if (trap([&] { target = host_path_for_new_file(dos_name); })) return;
+    held::remove_leftovers(target);
+}
+
+}  // namespace rt

@@ -1,0 +1,407 @@
+// Files held, made and replaced while a second program works on the same
+// names: real second processes, stopped between two steps of the first.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/database.h"
+#include "runtime/error.h"
+#include "runtime/files.h"
+#include "runtime/held_files.h"
+#include "runtime/output.h"
+#include "tests/support/db_lock.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace rt;
+using namespace rt::db;
+using zuvo_test::error_of;
+using zuvo_test::read_file;
+using zuvo_test::write_file;
+namespace fs = std::filesystem;
+
+constexpr Selector kSel = Selector::system;
+constexpr Selector kOther = Selector::master;
+constexpr Access kHeld{.hold = true};
+
+// A second program, forked: it runs `work`, stopping at the step `stop_at`
+// until it is resumed, tells its result (0 or the error number) and keeps
+// what it holds until it is ended.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::function<void()>& work, const std::string& stop_at = {}) {
+        int to[2], from[2];
+        if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(to[1]);
+            ::close(from[0]);
+            bool stopped = false;
+            set_step_hook([&](std::string_view at) {
+                if (stopped || at != stop_at) return;
+                stopped = true;
+                tell(from[1], 's', 0);
+                char go;
+                if (::read(to[0], &go, 1) != 1) ::_exit(3);
+            });
+            const int code = error_of(work);
+            set_step_hook(nullptr);
+            tell(from[1], 'r', code);
+            char end;
+            while (::read(to[0], &end, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(to[0]);
+        ::close(from[1]);
+        to_ = to[1];
+        from_ = from[0];
+    }
+    ~OtherProgram() { end(); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Waits until it stops at its step (true) or has its result (false).
+    bool stopped() {
+        auto [kind, code] = hear();
+        if (kind == 'r') result_ = code;
+        return kind == 's';
+    }
+    // Resumes it where it stopped and waits for its result.
+    int result() {
+        if (!result_) {
+            if (::write(to_, "g", 1) != 1) return -1;
+            auto [kind, code] = hear();
+            result_ = kind == 'r' ? code : -1;
+        }
+        return *result_;
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        end();
+    }
+    void end() {
+        if (to_ >= 0) ::close(to_);
+        if (from_ >= 0) ::close(from_);
+        to_ = from_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    static void tell(int fd, char kind, int code) {
+        char msg[1 + sizeof code];
+        msg[0] = kind;
+        std::memcpy(msg + 1, &code, sizeof code);
+        if (::write(fd, msg, sizeof msg) != static_cast<ssize_t>(sizeof msg)) ::_exit(4);
+    }
+    std::pair<char, int> hear() {
+        char msg[1 + sizeof(int)];
+        std::size_t got = 0;
+        while (got < sizeof msg) {
+            ssize_t n = ::read(from_, msg + got, sizeof msg - got);
+            if (n <= 0) return {'x', -1};
+            got += static_cast<std::size_t>(n);
+        }
+        int code;
+        std::memcpy(&code, msg + 1, sizeof code);
+        return {msg[0], code};
+    }
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+    std::optional<int> result_;
+};
+
+// The names in the folder that begin with ".".
+std::set<std::string> hidden_files(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') out.insert(e.path().filename().string());
+    return out;
+}
+
+// Who made the database file: the one record of its chain "Made".
+std::string maker_of(const std::string& file) {
+    open_database(kSel, file);
+    std::string who;
+    if (auto r = first_record(kSel, "Made")) who = fetch_as<SystemRecord>(kSel, *r).text;
+    close_database(kSel);
+    return who;
+}
+
+void make_as(const std::string& file, const std::string& who, Access access = {}) {
+    create_database(kSel, file, access);
+    append_record(kSel, "Made", SystemRecord{"by", who});
+}
+
+// Each test runs with unnamed new files and, as on a file system without
+// them, with temporary names.
+class HeldFiles : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        unsetenv("ZUVO_DRIVE_A");
+        held::set_unnamed_files(GetParam());
+    }
+    void TearDown() override {
+        set_step_hook(nullptr);
+        held::set_unnamed_files(true);
+        close_database(kSel);
+        close_database(kOther);
+        close_database(Selector::quantity);
+    }
+    bool unnamed() const { return GetParam(); }
+    std::string path(const std::string& name) const { return dir.str() + "/" + name; }
+    void empty_the_folder() const {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    }
+    zuvo_test::TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(NewFiles, HeldFiles, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Unnamed" : "TemporaryName"; });
+
+// Two programs create one held file at once, the first stopped at each of
+// its steps in turn while the second makes it from start to end: one of them
+// has the file, with what it stores under its name; the other is refused
+// (7033) and leaves nothing behind.
+TEST_P(HeldFiles, TwoProgramsCreatingOneFileAtOnceNeverBothHaveIt) {
+    const std::string file = path("CAT.DBA");
+    const std::vector<std::string> steps = {"new file held", "replacement written", "replacement named",
+                                            "old file held", "file named",          "connecting"};
+    std::set<std::string> stopped_at;
+    for (bool replacing : {false, true}) {
+        for (const std::string& step : steps) {
+            SCOPED_TRACE(step + (replacing ? ", replacing a file" : ", a new name"));
+            empty_the_folder();
+            if (replacing) {
+                make_as(file, "an earlier run");
+                close_database(kSel);
+            }
+            OtherProgram first([&] { make_as(file, "first", kHeld); }, step);
+            if (!first.stopped()) continue;  // a step this way does not take
+            stopped_at.insert(step);
+            OtherProgram second([&] { make_as(file, "second", kHeld); });
+            const int second_result = second.result();
+            const int first_result = first.result();
+            EXPECT_EQ((first_result == 0) + (second_result == 0), 1) << first_result << ", " << second_result;
+            EXPECT_TRUE(first_result == 0 || first_result == kErrLockViolation) << first_result;
+            EXPECT_TRUE(second_result == 0 || second_result == kErrLockViolation) << second_result;
+            EXPECT_TRUE(held_elsewhere(file));
+            EXPECT_EQ(maker_of(file), first_result == 0 ? "first" : "second");
+            EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+        }
+    }
+    std::set<std::string> every(steps.begin(), steps.end());
+    if (!unnamed()) every.erase("replacement named");  // named from the start
+    EXPECT_EQ(stopped_at, every);
+}
+
+// A name given to another file between the hold and the connection is not
+// taken for the held file's: 7033, and that file is left as it is.
+TEST_P(HeldFiles, ANameGivenToAnotherFileBeforeTheConnectionIsRefused) {
+    const std::string file = path("CAT.DBA"), other = path("OTHER.DBA");
+    struct Case {
+        const char* what;
+        bool existing;
+        std::function<void()> have;
+    };
+    const std::vector<Case> cases = {
+        {"created held", false, [&] { create_database(kSel, file, kHeld); }},
+        {"opened held", true, [&] { open_database(kSel, file, kHeld); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_the_folder();
+        if (c.existing) {
+            make_as(file, "this one");
+            close_database(kSel);
+        }
+        make_as(other, "another program");
+        close_database(kSel);
+        const std::string others = read_file(other);
+        bool moved = false;
+        set_step_hook([&](std::string_view at) {
+            if (at != "connecting" || moved) return;
+            moved = true;
+            fs::rename(other, file);
+        });
+        EXPECT_EQ(error_of(c.have), kErrLockViolation);
+        set_step_hook(nullptr);
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(database_open(kSel));
+        EXPECT_EQ(read_file(file), others);
+    }
+}
+
+// A printer command that leaves a child running (a spooler in the
+// background) keeps none of this program's holds once they are let go.
+TEST_P(HeldFiles, NoChildOfAPrinterKeepsAHold) {
+    const std::string file = path("CAT.DBA"), copy = path("COPY.DBA"), invoice = path("INVOICE.TXT");
+    const std::string printer = path("printer"), spooler = printer + ".pid";
+    write_file(printer, "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1 &\necho $! >\"$0.pid\"\nexec cat >/dev/null\n");
+    fs::permissions(printer, fs::perms::owner_all);
+    setenv("ZUVO_PRINTER", ("|" + printer).c_str(), 1);
+    std::optional<ReplacementFile> writing;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void()> hold;
+        std::function<void()> let_go;
+    };
+    const std::vector<Case> cases = {
+        {"created held", file, [&] { create_database(kSel, file, kHeld); }, [] { close_database(kSel); }},
+        {"opened held", file, [&] { open_database(kSel, file, kHeld); }, [] { close_database(kSel); }},
+        {"held once open", file,
+         [&] {
+             open_database(kSel, file);
+             ASSERT_TRUE(hold_database(kSel));
+         },
+         [] { close_database(kSel); }},
+        {"a copy kept", copy,
+         [&] {
+             open_database(kSel, file);
+             copy_database(kSel, copy, kOther);
+         },
+         [] {
+             close_database(kSel);
+             close_database(kOther);
+         }},
+        {"a replacement being written", invoice, [&] { writing.emplace(invoice); },
+         [&] {
+             writing->write("text");
+             writing->commit();
+             writing.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(spooler);
+        c.hold();
+        open_output("LPT1:");
+        write_output("an invoice\n");
+        close_output();
+        c.let_go();
+        EXPECT_FALSE(held::held(c.file));
+        const pid_t left = std::stoi(read_file(spooler));
+        ::kill(left, SIGKILL);
+    }
+    unsetenv("ZUVO_PRINTER");
+}
+
+// The clean-up at a start removes the temporary file that a killed program
+// left, and nothing else: not a user's file of a like name, not the file of
+// a program that is writing it at this moment.
+TEST_P(HeldFiles, OnlyLeftoversOfOurOwnGo) {
+    const std::string invoice = path("INVOICE.TXT");
+    const std::set<std::string> look_alikes = {".INVOICE.TXT.backup", ".INVOICE.TXT.Ab3dEf", ".INVOICE.TXT.zuvo-Ab3dE",
+                                               ".INVOICE.TXT.zuvo-Ab3dEfg", ".ZUVO.CFG.backup", ".SHOP.CFG.backup"};
+    for (const std::string& name : look_alikes) write_file(path(name), "the user's own");
+    fs::create_symlink("elsewhere", path(".INVOICE.TXT.zuvo-Link12"));
+    fs::create_directory(path(".INVOICE.TXT.zuvo-Dir123"));
+    std::set<std::string> theirs = look_alikes;
+    theirs.insert({".INVOICE.TXT.zuvo-Link12", ".INVOICE.TXT.zuvo-Dir123"});
+    auto clean_up = [&] {
+        for (const char* name : {"INVOICE.TXT", "ZUVO.CFG", "SHOP.CFG"}) remove_replacement_leftovers(path(name));
+    };
+    clean_up();
+    EXPECT_EQ(hidden_files(dir.path()), theirs);
+    for (const std::string& name : look_alikes) EXPECT_EQ(read_file(path(name)), "the user's own") << name;
+
+    // Stopped where its new file has a temporary name: named from the start,
+    // or linked under one to replace the old file.
+    const std::string named_at = unnamed() ? "replacement named" : "replacement written";
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "writing");
+        write_file(invoice, "old");
+        OtherProgram writer(
+            [&] {
+                ReplacementFile f(invoice);
+                f.write("new");
+                f.commit();
+            },
+            named_at);
+        ASSERT_TRUE(writer.stopped());
+        EXPECT_EQ(hidden_files(dir.path()).size(), theirs.size() + 1);
+        if (killed) writer.kill();
+        clean_up();
+        EXPECT_EQ(hidden_files(dir.path()).size(), theirs.size() + (killed ? 0 : 1));
+        if (!killed) {
+            EXPECT_EQ(writer.result(), 0);
+        }
+        EXPECT_EQ(read_file(invoice), killed ? "old" : "new");
+        EXPECT_EQ(hidden_files(dir.path()), theirs);
+    }
+}
+
+// The copy reads its source under one read lock: a writer in between waits
+// until the copy is done, and the copy is the file as it was.
+TEST_P(HeldFiles, ACopyIsNotTornByAWriterInBetween) {
+    const std::string file = path("CAT.DBA"), copy = path("COPY.DBA");
+    create_database(kSel, file);
+    IndexHandle h = create_index(kSel, "Books", 5, 4);
+    for (int i = 0; i < 20; ++i) insert_key(h, std::to_string(i), append_record(kSel, "Books", SystemRecord{"n", "x"}));
+    std::string said;
+    set_step_hook([&](std::string_view at) {
+        if (at == "records copied") said = zuvo_test::write_as_other_program(file, "DELETE FROM keys");
+    });
+    copy_database(kSel, copy);
+    set_step_hook(nullptr);
+    EXPECT_EQ(said, "busy");
+    open_database(kOther, copy);
+    EXPECT_EQ(key_count(open_index(kOther, "Books")), 20);
+    EXPECT_EQ(chain_records(kOther, "Books").size(), 20u);
+}
+
+// A copy that fails removes its own file while it still holds it: another
+// program is refused the name meanwhile, and a file that has taken the name
+// stays.
+TEST_P(HeldFiles, AFailedCopyRemovesOnlyItsOwnFile) {
+    const std::string file = path("CAT.DBA"), copy = path("COPY.DBA"), other = path("OTHER.DBA");
+    make_as(file, "copied");
+    int second = 0;
+    set_step_hook([&](std::string_view at) {
+        if (at != "records copied") return;
+        OtherProgram creating([&] {
+            close_database(kSel);
+            make_as(copy, "another program", kHeld);
+        });
+        second = creating.result();
+        rt::raise(kErrDriveNotReady);
+    });
+    EXPECT_EQ(error_of([&] { copy_database(kSel, copy); }), kErrDriveNotReady);
+    EXPECT_EQ(second, kErrLockViolation);
+    EXPECT_FALSE(fs::exists(copy));
+
+    close_database(kSel);
+    make_as(other, "another program");
+    close_database(kSel);
+    const std::string others = read_file(other);
+    open_database(kSel, file);
+    set_step_hook([&](std::string_view at) {
+        if (at != "records copied") return;
+        fs::rename(other, copy);
+        rt::raise(kErrDriveNotReady);
+    });
+    EXPECT_EQ(error_of([&] { copy_database(kSel, copy); }), kErrDriveNotReady);
+    EXPECT_EQ(read_file(copy), others);
+    EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// SHOP.ORD taken away behind the running program, in a real terminal: a
+// stray rm of the file or of its folder costs nothing, the order is made
+// again at the next store or at Quit; a file that another program put in
+// its place is never written into; a journal that a kill left goes.
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/catalog_session.h"
+
+namespace zuvo_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTotalsLabel = "Subtotal for this category =";
+
+class CatalogOrderRemoved : public CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        build_catalog();  // Books: Atlas 30; Toys: Kite 10, Yo-yo 2.50
+    }
+    // Toys open, two Kites ordered: $20.00.
+    void order_kites() {
+        step({"s"}, "Books");
+        t().keys({"Down"});
+        step({"Enter"}, kTotalsLabel);
+        t().type("2");
+        step({"Enter"}, "$20.00");
+    }
+    // Three Yo-yos on the next row: the category's subtotal then.
+    void order_yoyos(const std::string& subtotal) {
+        t().keys({"Down"});
+        t().type("3");
+        step({"Enter"}, subtotal);
+    }
+    void close_category() {
+        escape(kTotalsLabel);
+        t().keys({"Escape"});
+    }
+    // A new start shows the order of $27.50 whole.
+    void expect_whole_order() {
+        start_past_credits();
+        ASSERT_TRUE(t().wait_for("$27.50")) << t().screen_text();
+        quit_catalog();
+    }
+    std::string cell(int row, int col, int n) { return columns(line(row), col, n); }
+};
+
+TEST_F(CatalogOrderRemoved, ARemovedOrderFileIsMadeAgainFromTheOrderShown) {
+    start_past_credits();
+    order_kites();
+    fs::remove(out() / "SHOP.ORD");
+    order_yoyos("$27.50");  // no dialog: the file is there again, with both rows
+    EXPECT_EQ(t().screen_text().find("Error"), std::string::npos) << t().screen_text();
+    EXPECT_TRUE(fs::exists(out() / "SHOP.ORD"));
+    close_category();
+    // Removed again, and Quit before any store: Quit makes it.
+    fs::remove(out() / "SHOP.ORD");
+    quit_catalog();
+    EXPECT_EQ(errors(), "");
+    expect_whole_order();
+}
+
+TEST_F(CatalogOrderRemoved, ARemovedFolderIsMadeAgainWithTheOrder) {
+    const std::string data = out_file("SHOP.DAT");
+    const std::string program = out_file("SHOP.EXE");
+    start_past_credits();
+    order_kites();
+    fs::remove_all(out());
+    order_yoyos("$27.50");
+    EXPECT_EQ(t().screen_text().find("Error"), std::string::npos) << t().screen_text();
+    EXPECT_TRUE(fs::exists(out() / "SHOP.ORD"));
+    close_category();
+    quit_catalog();
+    EXPECT_EQ(errors(), "");
+    // The catalog copied back beside the order.
+    write_file(out() / "SHOP.DAT", data);
+    write_file(out() / "SHOP.EXE", program);
+    fs::permissions(out() / "SHOP.EXE", fs::perms::owner_exec, fs::perm_options::add);
+    expect_whole_order();
+}
+
+TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
+    start_past_credits();
+    order_kites();
+    fs::remove(out() / "SHOP.ORD");
+    // A second program in the folder makes its own SHOP.ORD and holds it.
+    TmuxSession second("./SHOP.EXE 2>/dev/null", out().string());
+    ASSERT_TRUE(second.wait_for(kCatalogCredits)) << second.screen_text();
+    const std::string theirs = out_file("SHOP.ORD");
+
+    t().keys({"Down"});
+    t().type("3");
+    step({"Enter"}, "Nothing was stored.");
+    EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
+    escape("Nothing was stored.");
+    // The program keeps its own order; the other file is as it was.
+    EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+    EXPECT_TRUE(out_file("SHOP.ORD") == theirs);
+    t().keys({"BSpace"});  // nothing left to store on the row
+    close_category();
+    quit_catalog();
+    EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
+    EXPECT_TRUE(out_file("SHOP.ORD") == theirs);
+
+    second.keys({"F5"});
+    ASSERT_TRUE(second.wait_for("Colors")) << second.screen_text();
+    second.keys({"q"});
+    second.keys({"Enter"});
+    EXPECT_EQ(second.wait_exit(), 0) << second.screen_text();
+}
+
+// A kill in the last step of a commit can leave a journal whose header was
+// never written, which SQLite does not play back: the next run removes it.
+TEST_F(CatalogOrderRemoved, AJournalThatAKillLeftDoesNotStay) {
+    start_past_credits();
+    order_kites();
+    order_yoyos("$27.50");
+    close_category();
+    quit_catalog();
+    const std::string order = out_file("SHOP.ORD");
+    write_file(out() / "SHOP.ORD-journal", std::string(8720, '\0'));
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$27.50")) << t().screen_text();
+    quit_catalog();
+    EXPECT_FALSE(fs::exists(out() / "SHOP.ORD-journal"));
+    EXPECT_TRUE(out_file("SHOP.ORD") == order);
+}
+
+}  // namespace
+}  // namespace zuvo_test
