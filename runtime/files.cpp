@@ -507,11 +507,20 @@ std::vector<DirEntry> find_files(std::string_view mask) {
         if (errno == ENOENT) raise(kErrPathNotFound);
         raise(dos_error_of(errno));
     }
+    // What follows the mask's last "*" ends every name it matches; a mask
+    // without one matches names of its own length only.
+    const std::size_t star = name_mask.rfind('*');
+    const std::string_view tail = star == std::string_view::npos ? std::string_view() : name_mask.substr(star + 1);
+    const bool tail_plain = tail.find('?') == std::string_view::npos;
+    auto may_match = [&](std::string_view dos) {
+        if (star == std::string_view::npos) return dos.size() == name_mask.size();
+        return !tail_plain || (dos.size() >= tail.size() && same_blind(dos.substr(dos.size() - tail.size()), tail));
+    };
     std::vector<DirEntry> out;
     for (std::size_t i = 0; i < listing->size(); ++i) {
         const std::string_view host = listing->host(i);
         if (listing->gone(i) || host.empty() || host[0] == '.' || !listing->lossless(i) ||
-            !mask_match(listing->dos(i), name_mask))
+            !may_match(listing->dos(i)) || !mask_match(listing->dos(i), name_mask))
             continue;
         struct stat st {};
         if (::stat(join(dir, std::string(host)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
