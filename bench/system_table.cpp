@@ -10,9 +10,24 @@
 //   composing the invoice of an order of 1,000 and 10,000 items
 //   one quantity committed on the item screen, with 0, 1,000 and 25,000
 //   items of its category ordered (and each against the one with none)
+//
+// and a few operations beside themselves at a small size, with the ratio of
+// the large to the small:
+//
+//   the catalog program's and the kit's starts in a folder with 20,000 other
+//   files, beside their starts in a folder of their own (each program run in
+//   a terminal to its first screen; and the catalog program's start-up in
+//   process)
+//   typing a line of 64k characters into the kit's editors, per key, beside
+//   a line of 64 (and in the wrapping editor beside 2k, which fills the
+//   window as well)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,17 +43,26 @@
 
 #include "bench/ordering_catalog.h"
 #include "catalog_program/catalog_data.h"
+#include "catalog_program/objects.h"
 #include "catalog_program/order_store.h"
+#include "catalog_program/screens/card_window.h"
+#include "catalog_program/screens/customer_form.h"
+#include "catalog_program/screens/input_field.h"
+#include "catalog_program/screens/text_display.h"
+#include "catalog_program/settings_store.h"
 #include "catalog_program/start_state.h"
 #include "catalog_store/builder/catalog_builder.h"
 #include "catalog_store/catalog_db/catalog_db.h"
 #include "catalog_store/products/product_checker.h"
 #include "ordering/invoice.h"
 #include "runtime/database.h"
+#include "runtime/editor.h"
 #include "runtime/files.h"
+#include "runtime/headless.h"
 #include "runtime/held_files.h"
 #include "runtime/record_codec.h"
 #include "runtime/strings.h"
+#include "runtime/windows.h"
 #include "tests/support/temp_dir.h"
 #include "toolkit/program_hooks.h"
 
@@ -638,6 +662,168 @@ void BM_Sqlite_ComposeInvoice(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// --- The catalog program's start beside other files ---
+
+// Writes `others` files beside a program's files.
+void add_other_files(const std::string& dir, int others) {
+    for (int i = 0; i < others; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i % 2 ? "IMG_%05d.JPG" : "notes-%05d.txt", i);
+        zuvo_test::write_file(std::filesystem::path(dir) / name, "x");
+    }
+}
+
+// A built catalog of 20 categories of 50 products, its SHOP.DAT and SHOP.EXE
+// in a folder of their own, with `others` other files beside them (a stick's
+// root, a downloads folder).
+struct StartFolder {
+    std::unique_ptr<ord_bench::BenchCatalog> catalog;
+    explicit StartFolder(int others) {
+        std::map<std::string, int> categories;
+        for (int c = 0; c < kCategories; ++c) categories[group(c)] = 50;
+        catalog = std::make_unique<ord_bench::BenchCatalog>(categories);
+        cp::close_order_file();
+        cp::close_catalog();
+        add_other_files(catalog->program_dir, others);
+    }
+};
+
+StartFolder& start_folder(int others) {
+    static std::map<int, std::unique_ptr<StartFolder>> made;
+    auto& f = made[others];
+    if (!f) f = std::make_unique<StartFolder>(others);
+    return *f;
+}
+
+// The program run in an 80x25 terminal, from its start until the screen
+// shows `shown`; then ended.
+void time_start(benchmark::State& state, const std::string& exe, const std::string& shown) {
+    for (auto _ : state) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
+        if (child == 0) {
+            ::setenv("TERM", "xterm", 1);
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0) {
+            state.SkipWithError("no terminal");
+            break;
+        }
+        std::string output;
+        bool seen = false;
+        char buf[4096];
+        while (!seen) {
+            pollfd p{terminal, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) break;
+            const ssize_t n = ::read(terminal, buf, sizeof buf);
+            if (n <= 0) break;
+            output.append(buf, static_cast<std::size_t>(n));
+            seen = output.find(shown) != std::string::npos;
+        }
+        state.PauseTiming();
+        ::kill(child, SIGTERM);
+        while (::read(terminal, buf, sizeof buf) > 0) {
+        }
+        ::waitpid(child, nullptr, 0);
+        ::close(terminal);
+        if (!seen) state.SkipWithError("the program did not come up");
+        state.ResumeTiming();
+    }
+}
+
+// The catalog program run as SHOP.EXE, to its credits ("Press any key to
+// continue").
+void BM_Zuvo_ProgramStartBesideFiles(benchmark::State& state) {
+    StartFolder& folder = start_folder(static_cast<int>(state.range(0)));
+    const std::string exe = folder.catalog->program_dir + "/SHOP.EXE";
+    std::filesystem::copy_file(ZUVO_CATALOG_PROGRAM, exe, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    cp::close_order_file();
+    cp::close_catalog();
+    time_start(state, exe, "continue");
+}
+
+// The kit in a copy of its program folder, to its menu bar and the line
+// that names the active file.
+void BM_Zuvo_KitStartBesideFiles(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<zuvo_test::TempDir>> made;
+    auto& dir = made[static_cast<int>(state.range(0))];
+    if (!dir) {
+        dir = std::make_unique<zuvo_test::TempDir>();
+        for (const auto& f : std::filesystem::directory_iterator(ZUVO_DIST_DIR))
+            std::filesystem::copy(f.path(), dir->path() / f.path().filename());
+        add_other_files(dir->str(), static_cast<int>(state.range(0)));
+    }
+    time_start(state, dir->str() + "/ZUVO", "Active File");
+}
+
+// Everything the catalog program does before its credits: the data file
+// opened and checked, the order file made on the first start and opened on
+// the later ones, the leftovers of a killed run looked for, the screens.
+void BM_Zuvo_StartBesideFiles(benchmark::State& state) {
+    StartFolder& folder = start_folder(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        cp::reset_order_store();
+        cp::reset_catalog_data();
+        cp::reset_objects();
+        cp::reset_start_state();
+        cp::clear_settings_store();
+        cp::reset_text_display();
+        cp::reset_input_field();
+        cp::reset_customer_form();
+        cp::reset_card_window();
+        rt::start_headless();
+        tk::reset_toolkit();
+        rt::set_program_path(folder.catalog->program_dir + "/SHOP.EXE");
+        cp::install_catalog_hooks();
+        ord::install_ordering_link();
+        state.ResumeTiming();
+        if (cp::catalog_main()) state.SkipWithError("the start failed");
+        state.PauseTiming();
+        cp::close_order_file();
+        cp::close_catalog();
+        state.ResumeTiming();
+    }
+}
+
+// --- Typing a long line ---
+
+// One line typed key by key into an editor as the kit opens them, with the
+// status line: the scrolling one of the Title (words and blanks), and the
+// wrapping one of the News (one word: a line without blanks stays one line
+// there). The time is per key.
+void type_line(benchmark::State& state, bool text_mode) {
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    rt::start_headless();
+    rt::make_window(1, 0x07, 0x07, "", text_mode ? 8 : 4, 0, text_mode ? 16 : 17, text_mode ? 80 : 59, true,
+                    rt::kCentredTitle, rt::kSingleFrame);
+    const std::string words = "Every item ships within a week of the order. ";
+    std::string line;
+    for (std::size_t i = 0; line.size() < keys; ++i) line += text_mode ? static_cast<char>('a' + i % 26) : words[i % words.size()];
+    line.resize(keys);
+    rt::EditOptions o;
+    o.text_mode = text_mode;
+    o.status_line = true;
+    for (auto _ : state) {
+        const rt::EditId id = rt::open_edit("", o);
+        for (char c : line) rt::send_edit_key(id, static_cast<unsigned char>(c));
+        state.PauseTiming();
+        if (rt::edit_text(id) != line) state.SkipWithError("not the line typed");
+        rt::close_edit(id);
+        state.ResumeTiming();
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Zuvo_TypeLine(benchmark::State& state) { type_line(state, false); }
+void BM_Zuvo_TypeLineWrapped(benchmark::State& state) { type_line(state, true); }
+
 // --- One quantity committed ---
 
 // Categories of 25,001 items each, of which 0, 1,000 or 25,000 are ordered
@@ -755,6 +941,17 @@ BENCHMARK(BM_Zuvo_CommitQuantity)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_CommitQuantity)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_CommitQuantity)->Arg(25000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_CommitQuantity)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_ProgramStartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_KitStartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_KitStartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartBesideFiles)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartBesideFiles)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLine)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLine)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_TypeLineWrapped)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 
 // The console output of every round, and then the table: each operation's
 // time beside plain SQLite's, and their ratio.
@@ -769,7 +966,9 @@ public:
             if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-            const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            if (auto keys = r.counters.find("keys"); keys != r.counters.end() && keys->second.value > 0)
+                ms /= keys->second.value;  // per key
             auto& times = times_[name];
             times.resize(static_cast<std::size_t>(rounds_) + 1);
             times.back() = ms;
@@ -804,15 +1003,21 @@ public:
                         median(ratios), *lo, *hi);
         }
         print_growth("BM_Zuvo_CommitQuantity/", "0");
+        print_growth("BM_Zuvo_ProgramStartBesideFiles/", "0");
+        print_growth("BM_Zuvo_KitStartBesideFiles/", "0");
+        print_growth("BM_Zuvo_StartBesideFiles/", "0");
+        print_growth("BM_Zuvo_TypeLine/", "64", "us", 1e3);  // per key
+        print_growth("BM_Zuvo_TypeLineWrapped/", "64", "us", 1e3);
     }
 
     // Each size of an operation against its smallest, in every round: the
     // median ratio and its range.
-    void print_growth(const std::string& operation, const std::string& base) const {
+    void print_growth(const std::string& operation, const std::string& base, const char* unit = "ms",
+                      double per_ms = 1) const {
         auto first = times_.find(operation + base);
         if (first == times_.end()) return;
         const std::string title = "against " + operation.substr(8) + base;
-        std::printf("\n%-28s %10s %10s %8s %17s\n", title.c_str(), "ms", "ms", "ratio", "range");
+        std::printf("\n%-28s %10s %10s %8s %17s\n", title.c_str(), unit, unit, "ratio", "range");
         for (const std::string& name : order_) {
             if (name.rfind(operation, 0) != 0 || name == first->first) continue;
             const auto& z = times_.at(name);
@@ -825,8 +1030,8 @@ public:
             }
             if (ratios.empty()) continue;
             const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-            std::printf("%-28s %10.3f %10.3f %7.2fx %7.2fx - %5.2fx\n", name.substr(8).c_str(), median(zs),
-                        median(bs), median(ratios), *lo, *hi);
+            std::printf("%-28s %10.3f %10.3f %7.2fx %7.2fx - %5.2fx\n", name.substr(8).c_str(), median(zs) * per_ms,
+                        median(bs) * per_ms, median(ratios), *lo, *hi);
         }
     }
 

@@ -193,6 +193,9 @@ void install_catalog_hooks() {
 }
 
 std::optional<std::string> catalog_main() {
+    // One reading of the folder for the whole start-up, however many files
+    // are beside the catalog.
+    rt::ListingScope listing;
     const auto [rows, cols] =
         rt::current_backend() ? rt::current_backend()->size() : std::pair{rt::kScreenRows, rt::kScreenCols};
     record_start_path(rt::current_directory());

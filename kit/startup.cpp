@@ -108,6 +108,8 @@ void restore_menu_states() {
 }
 
 std::optional<std::string> kit_main() {
+    // One reading of the kit's folder for the whole start-up.
+    rt::ListingScope listing;
     enter_own_directory();
     force_screen_size();
     load_kit_settings();

@@ -8,7 +8,7 @@
 namespace rt {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) { return GapBuffer::is_blank(c); }
 
 int char_width(char c, int col) { return c == '\t' ? 8 - col % 8 : 1; }
 
@@ -31,21 +31,14 @@ EditObject::EditObject(std::string_view text, const EditOptions& options, Window
 
 // ------------------------------------------------------------ lines and rows
 
-bool EditObject::is_break(std::size_t i) const {
-    char c = buf_.at(i);
-    return c == '\n' || c == '\r';
-}
+bool EditObject::is_break(std::size_t i) const { return GapBuffer::is_break(buf_.at(i)); }
 
 std::size_t EditObject::line_start(std::size_t p) const {
-    while (p > 0 && !is_break(p - 1)) --p;
-    return p;
+    std::size_t b = buf_.prev_break(p);
+    return b == GapBuffer::npos ? 0 : b + 1;
 }
 
-std::size_t EditObject::line_end(std::size_t p) const {
-    std::size_t n = buf_.size();
-    while (p < n && !is_break(p)) ++p;
-    return p;
-}
+std::size_t EditObject::line_end(std::size_t p) const { return buf_.next_break(p); }
 
 EditObject::Row EditObject::row_at(std::size_t start) const {
     std::size_t le = line_end(start);
@@ -54,6 +47,13 @@ EditObject::Row EditObject::row_at(std::size_t start) const {
     r.end = le;
     r.next = le + 1;
     if (!opt_.text_mode) return r;
+    // A row without a blank, not the line's last, is width_ bytes.
+    const auto row_width = static_cast<std::size_t>(width_);
+    if (le > start + row_width && buf_.next_blank(start) > start + row_width) {
+        r.end = r.next = start + row_width;
+        r.last = false;
+        return r;
+    }
     int col = 0;
     std::size_t last_blank = npos;
     std::size_t i = start;
@@ -83,7 +83,14 @@ EditObject::Row EditObject::row_at(std::size_t start) const {
 
 std::size_t EditObject::row_start_of(std::size_t p) const {
     std::size_t rs = line_start(p);
+    if (!opt_.text_mode) return rs;
+    const auto w = static_cast<std::size_t>(width_);
+    const std::size_t le = line_end(rs);
     for (;;) {
+        // Rows without a blank are width_ bytes each: over those before p at
+        // once.
+        std::size_t clear = std::min(buf_.next_blank(rs), le);
+        if (clear > rs + w && p >= rs + w) rs += std::min((clear - rs - 1) / w, (p - rs) / w) * w;
         Row r = row_at(rs);
         if (p < r.next || r.last) return rs;
         rs = r.next;
@@ -95,27 +102,56 @@ std::size_t EditObject::next_row_start(std::size_t start) const {
     return r.next <= buf_.size() ? r.next : npos;
 }
 
+// The row holding the byte before start: at a blank wrap that blank, at a
+// line's start the line break before it.
 std::size_t EditObject::prev_row_start(std::size_t start) const {
-    if (start == 0) return npos;
-    std::size_t ls = line_start(start);
-    std::size_t rs = start == ls ? line_start(start - 1) : ls;
-    for (;;) {
-        Row r = row_at(rs);
-        if (r.next >= start) return rs;
-        rs = r.next;
-    }
+    return start == 0 ? npos : row_start_of(start - 1);
 }
 
-int EditObject::columns(std::size_t from, std::size_t to) const {
-    int col = 0;
+int EditObject::columns_from(std::size_t from, int col, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) col += char_width(buf_.at(i), col);
     return col;
+}
+
+EditObject::ColumnMarks& EditObject::marks_of_line(std::size_t line_start) const {
+    if (marks_.start != line_start) {
+        marks_.start = line_start;
+        marks_.columns.assign(1, 0);
+    }
+    return marks_;
+}
+
+// The columns of [from, to) within one line; from a line's start by its
+// marks.
+int EditObject::columns(std::size_t from, std::size_t to) const {
+    if (to < from + kMarkStep || (from > 0 && !is_break(from - 1))) return columns_from(from, 0, to);
+    ColumnMarks& m = marks_of_line(from);
+    const std::size_t k = (to - from) / kMarkStep;
+    while (m.columns.size() <= k) {
+        std::size_t at = m.start + (m.columns.size() - 1) * kMarkStep;
+        m.columns.push_back(columns_from(at, m.columns.back(), at + kMarkStep));
+    }
+    return columns_from(from + k * kMarkStep, m.columns[k], to);
+}
+
+// The last mark at or before the column, of a line ending at le; gives its
+// column in mark_col.
+std::size_t EditObject::mark_before_column(ColumnMarks& m, int column, int& mark_col, std::size_t le) const {
+    while (m.columns.back() <= column) {
+        std::size_t at = m.start + (m.columns.size() - 1) * kMarkStep;
+        if (at + kMarkStep > le) break;
+        m.columns.push_back(columns_from(at, m.columns.back(), at + kMarkStep));
+    }
+    auto k = static_cast<std::size_t>(std::upper_bound(m.columns.begin(), m.columns.end(), column) - m.columns.begin());
+    mark_col = m.columns[k - 1];
+    return m.start + (k - 1) * kMarkStep;
 }
 
 std::size_t EditObject::offset_at_column(std::size_t row_start, int column) const {
     Row r = row_at(row_start);
     int col = 0;
     std::size_t i = r.start;
+    if (!opt_.text_mode) i = mark_before_column(marks_of_line(r.start), column, col, r.end);
     while (i < r.end) {
         int w = char_width(buf_.at(i), col);
         if (col + w > column) break;
@@ -130,9 +166,21 @@ std::size_t EditObject::offset_at_column(std::size_t row_start, int column) cons
 int EditObject::line_column(std::size_t p) const { return columns(line_start(p), p) + 1; }
 
 int EditObject::count_breaks(std::size_t from, std::size_t to) const {
-    int n = 0;
-    for (std::size_t i = from; i < to; ++i) n += is_break(i) ? 1 : 0;
-    return n;
+    if (to <= from) return 0;
+    return static_cast<int>(buf_.breaks_before(to) - buf_.breaks_before(from));
+}
+
+// After a change from p on: the marks after p go, and a first row that the
+// change may move is found again.
+void EditObject::edited(std::size_t p) {
+    if (marks_.start != npos) {
+        if (p < marks_.start)
+            marks_.start = npos;
+        else
+            marks_.columns.resize(std::min(marks_.columns.size(), (p - marks_.start) / kMarkStep + 1));
+    }
+    // A row start depends on the bytes up to a width past the row before.
+    if (p <= top_ + static_cast<std::size_t>(width_) + 1) top_known_ = false;
 }
 
 // ---------------------------------------------------------------------- view
@@ -141,6 +189,7 @@ void EditObject::measure() {
     in_window(window_, [&] {
         WindowInfo wi = window_info();
         status_row_ = opt_.status_line && wi.inner_rows >= 2;
+        if (std::max(1, wi.inner_cols) != width_) top_known_ = false;
         width_ = std::max(1, wi.inner_cols);
         rows_ = std::max(1, wi.inner_rows - (status_row_ ? 1 : 0));
     });
@@ -148,7 +197,8 @@ void EditObject::measure() {
 
 void EditObject::ensure_visible(bool centre) {
     std::size_t n = buf_.size();
-    top_ = row_start_of(std::min(top_, n));
+    if (!top_known_) top_ = row_start_of(std::min(top_, n));
+    top_known_ = true;
     if (cur_ < top_) {
         top_ = row_start_of(cur_);
     } else {
@@ -179,24 +229,40 @@ void EditObject::ensure_visible(bool centre) {
     // cursor comes to the last column; and no blank shows at the right while
     // text is hidden at the left, so a line that got shorter (Backspace,
     // Del, a move to a shorter line) comes back into view.
-    std::size_t ls = line_start(cur_);
-    int c = columns(ls, cur_);
+    int c = columns(line_start(cur_), cur_);
     if (c < left_) left_ = std::max(0, c - width_ / 2);
     if (c >= left_ + width_) left_ = c - width_ + 1;
-    left_ = std::min(left_, std::max(0, columns(ls, line_end(cur_)) - width_ + 1));
+    // The line's end matters only when it comes before the window's right
+    // edge.
+    int end = c;
+    for (std::size_t i = cur_, le = line_end(cur_); i < le && end < left_ + width_; ++i)
+        end += char_width(buf_.at(i), end);
+    if (end < left_ + width_) left_ = std::min(left_, std::max(0, end - width_ + 1));
 }
 
-std::string EditObject::render(const Row& row, int width) const {
-    std::string out;
+// The row's shown cells into out (emptied first).
+void EditObject::render(const Row& row, int width, std::string& out) const {
+    out.clear();
     int left = opt_.text_mode ? 0 : left_;
     int col = 0;
-    for (std::size_t i = row.start; i < row.end && col < left + width; ++i) {
+    std::size_t i = row.start;
+    if (left > 0 && row.start == marks_.start) i = mark_before_column(marks_, left, col, row.end);
+    // Without a tab every byte is a column: the shown ones at once.
+    if (col <= left) {
+        const auto skip = static_cast<std::size_t>(left - col);
+        buf_.append_to(out, i, std::min(row.end, i + skip + static_cast<std::size_t>(width)));
+        if (out.find('\t') == std::string::npos) {
+            out.erase(0, std::min(out.size(), skip));
+            return;
+        }
+        out.clear();
+    }
+    for (; i < row.end && col < left + width; ++i) {
         char c = buf_.at(i);
         int w = char_width(c, col);
         for (int k = 0; k < w; ++k, ++col)
             if (col >= left && col < left + width) out += c == '\t' ? ' ' : c;
     }
-    return out;
 }
 
 std::string EditObject::status_text(int width) const {
@@ -233,11 +299,12 @@ void EditObject::draw() {
         }
         int cursor_row = 0, cursor_col = 0;
         std::size_t rs = top_;
+        std::string cells;
         for (int r = 0; r < rows_; ++r) {
-            std::string cells;
+            cells.clear();
             if (rs != npos) {
                 Row row = row_at(rs);
-                cells = render(row, width_);
+                render(row, width_, cells);
                 if (cur_ >= row.start && cur_ < row.next) {
                     cursor_row = r;
                     cursor_col = columns(row.start, cur_) - (opt_.text_mode ? 0 : left_);
@@ -349,6 +416,7 @@ bool EditObject::move_key(int code) {
 void EditObject::insert_text(std::string_view s) {
     int breaks = 0;
     for (char c : s) breaks += (c == '\n' || c == '\r') ? 1 : 0;
+    edited(cur_);
     buf_.insert(cur_, s);
     if (cur_ < top_) top_ += s.size();
     cur_ += s.size();
@@ -358,6 +426,7 @@ void EditObject::insert_text(std::string_view s) {
 
 void EditObject::remove(std::size_t from, std::size_t to) {
     if (to <= from) return;
+    edited(from);
     int breaks = count_breaks(from, to);
     if (cur_ >= to) {
         cur_line_ -= breaks;
@@ -374,6 +443,7 @@ void EditObject::remove(std::size_t from, std::size_t to) {
 
 void EditObject::type_char(char c) {
     if (!opt_.insert && cur_ < buf_.size() && !is_break(cur_)) {
+        edited(cur_);
         buf_.set(cur_, c);
         ++cur_;
     } else {
@@ -394,10 +464,19 @@ void EditObject::enter() {
 // In text mode an edited line keeps its wraps at blanks as line breaks.
 void EditObject::rewrap() {
     std::size_t rs = line_start(cur_);
+    const auto w = static_cast<std::size_t>(width_);
     for (;;) {
+        // Past the line's last blank no row wraps at one; rows without a
+        // blank are width_ bytes each: on to the row that meets the next.
+        const std::size_t le = line_end(rs);
+        if (rs + 1 >= le) return;
+        const std::size_t b = buf_.next_blank(rs + 1);
+        if (b >= le) return;
+        if (!blank(buf_.at(rs)) && b > rs + w) rs += (b - rs - 1) / w * w;
         Row r = row_at(rs);
         if (r.last) return;
         if (r.at_blank) {
+            edited(r.end);
             buf_.set(r.end, '\r');
             ++lines_;
             if (r.end < cur_) ++cur_line_;
@@ -429,7 +508,10 @@ bool EditObject::edit_key(int code) {
         case key::DeleteToLineEnd: remove(cur_, line_end(cur_)); return true;
         case key::InsertToggle: opt_.insert = !opt_.insert; return false;
         case key::IndentToggle: opt_.indent = !opt_.indent; return false;
-        case key::TextModeToggle: opt_.text_mode = !opt_.text_mode; return false;
+        case key::TextModeToggle:
+            opt_.text_mode = !opt_.text_mode;
+            top_known_ = false;
+            return false;
         default:
             if (code >= 0x20 && code <= 0xFF) {
                 type_char(static_cast<char>(code));

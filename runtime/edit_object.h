@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/editor.h"
 #include "runtime/gap_buffer.h"
@@ -34,6 +35,16 @@ private:
         bool last = true;       // the line's last row
     };
 
+    // The columns of one line (the cursor's, as a rule) at every
+    // kMarkStep-th byte from its start, found as they are needed, so that the
+    // column of a place in a long line is found from the nearest mark. A
+    // change in the line keeps the marks before it.
+    struct ColumnMarks {
+        std::size_t start = npos;  // of the line; npos: none
+        std::vector<int> columns;  // at start + k * kMarkStep
+    };
+    static constexpr std::size_t kMarkStep = 64;
+
     bool is_break(std::size_t i) const;
     std::size_t line_start(std::size_t p) const;
     std::size_t line_end(std::size_t p) const;
@@ -42,8 +53,12 @@ private:
     std::size_t next_row_start(std::size_t start) const;
     std::size_t prev_row_start(std::size_t start) const;
     int columns(std::size_t from, std::size_t to) const;
+    int columns_from(std::size_t from, int col, std::size_t to) const;
+    ColumnMarks& marks_of_line(std::size_t line_start) const;
+    std::size_t mark_before_column(ColumnMarks& m, int column, int& mark_col, std::size_t le) const;
     std::size_t offset_at_column(std::size_t row_start, int column) const;
     int line_column(std::size_t p) const;
+    void edited(std::size_t p);
 
     void measure();
     void ensure_visible(bool centre = false);
@@ -64,7 +79,7 @@ private:
     bool move_key(int code);
 
     std::string status_text(int width) const;
-    std::string render(const Row& row, int width) const;
+    void render(const Row& row, int width, std::string& out) const;
 
     GapBuffer buf_;
     EditOptions opt_;
@@ -74,6 +89,8 @@ private:
     int cur_line_ = 1;
     int lines_ = 1;
     std::size_t top_ = 0;  // first shown row
+    bool top_known_ = false;  // top_ is a row start as the text stands
+    mutable ColumnMarks marks_;
     int left_ = 0;         // first shown column, without text mode
     int goal_ = -1;        // column kept by up and down moves
     int width_ = 78;       // of the text area

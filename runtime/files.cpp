@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <cstdint>
+#include <list>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "runtime/cp437.h"
 #include "runtime/error.h"
@@ -51,7 +55,12 @@ std::string to_host(std::string_view dos) {
     return out;
 }
 
-std::string to_dos(std::string_view host) { return utf8_to_cp437(host); }
+bool ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII is the same in both.
+std::string to_dos(std::string_view host) { return ascii(host) ? std::string(host) : utf8_to_cp437(host); }
 
 // Host directories handed out as DOS texts that do not convert back
 // losslessly, so that setting them as current again finds them.
@@ -82,23 +91,146 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+
+using held::Fd;
+
+// --- Listings ---
+
+// The names of a directory, as they stand (host bytes), each with its DOS
+// text.
+class Listing {
+public:
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    std::size_t size() const { return starts_.size(); }
+    std::string_view host(std::size_t i) const {
+        return std::string_view(bytes_).substr(starts_[i], (i + 1 < size() ? starts_[i + 1] : bytes_.size()) - starts_[i] - 1);
+    }
+    std::string_view dos(std::size_t i) const {
+        if (!(flags_[i] & kOtherDos)) return host(i);
+        return other_dos_.at(i);
+    }
+    bool lossless(std::size_t i) const { return !(flags_[i] & kLossy); }
+    bool gone(std::size_t i) const { return flags_[i] & kGone; }
+    void set_gone(std::size_t i, bool gone) {
+        flags_[i] = static_cast<std::uint8_t>(gone ? flags_[i] | kGone : flags_[i] & ~kGone);
+    }
+    void reserve(std::size_t names) {
+        starts_.reserve(names);
+        flags_.reserve(names);
+        bytes_.reserve(names * 16);
+    }
+    void add(std::string_view name) {
+        starts_.push_back(bytes_.size());
+        bytes_.append(name);
+        bytes_ += '\0';
+        std::uint8_t flags = 0;
+        // ASCII is the same in both.
+        if (!ascii(name)) {
+            std::string dos = to_dos(name);
+            if (to_host(dos) != name) flags |= kLossy;
+            if (dos != name) {
+                flags |= kOtherDos;
+                other_dos_[size() - 1] = std::move(dos);
+            }
+        }
+        flags_.push_back(flags);
+    }
+    std::optional<std::size_t> find(std::string_view name) const {
+        for (std::size_t i = 0; i < size(); ++i)
+            if (host(i) == name) return i;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::uint8_t kOtherDos = 1, kLossy = 2, kGone = 4;
+    std::string bytes_;  // the names, each ended by a NUL
+    std::vector<std::size_t> starts_;
+    std::vector<std::uint8_t> flags_;
+    std::unordered_map<std::size_t, std::string> other_dos_;
+};
+
+struct Listings {
+    int scopes = 0;
+    std::list<Listing> dirs;
+};
+
+Listings& listings() {
+    static Listings l;
+    return l;
+}
+
+// The names of dir, read now in few large reads; false with errno set when it
+// cannot be read.
+bool read_listing(const std::string& dir, Listing& out) {
+    Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.get() < 0) return false;
+    struct stat st {};
+    if (::fstat(d.get(), &st) == 0) out.reserve(static_cast<std::size_t>(st.st_size) / 32);
+    std::vector<char> buf(std::size_t{1} << 18);
+    for (;;) {
+        const long n = ::syscall(SYS_getdents64, d.get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf.data() + at);
+            const char* name = e->d_name;
+            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) out.add(name);
+            at += e->d_reclen;
+        }
+    }
+}
+
+// The scope's listing of the directory (read now when it has none), or null
+// outside a scope.
+Listing* scope_listing(const std::string& dir) {
+    Listings& l = listings();
+    if (l.scopes == 0) return nullptr;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    for (Listing& known : l.dirs)
+        if (known.dev == st.st_dev && known.ino == st.st_ino) return &known;
+    Listing fresh;
+    fresh.dev = st.st_dev;
+    fresh.ino = st.st_ino;
+    if (!read_listing(dir, fresh)) return nullptr;
+    l.dirs.push_back(std::move(fresh));
+    return &l.dirs.back();
+}
+
+// The names of dir, from the scope's listing or read into `own`; null with
+// errno set when the directory cannot be read.
+const Listing* listing_of(const std::string& dir, Listing& own, bool& listed) {
+    if (Listing* l = scope_listing(dir)) {
+        listed = true;
+        return l;
+    }
+    listed = false;
+    if (!read_listing(dir, own)) return nullptr;
+    return &own;
+}
+
 // The entry of dir that is name, exactly or else case-blind.
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-    std::string probe = join(dir.empty() ? "." : dir, name);
-    if (lexists(probe)) return name;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
+    const std::string where = dir.empty() ? "." : dir;
+    if (lexists(join(where, name))) return name;
+    Listing own;
+    bool listed = false;
+    const Listing* listing = listing_of(where, own, listed);
+    if (!listing) return std::nullopt;
     std::vector<std::string> hits;
-    std::string dos_name = to_dos(name);
-    while (dirent* e = ::readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (same_blind(to_dos(entry), dos_name)) hits.push_back(entry);
-    }
-    ::closedir(d);
-    if (hits.empty()) return std::nullopt;
+    const std::string dos_name = to_dos(name);
+    for (std::size_t i = 0; i < listing->size(); ++i)
+        if (!listing->gone(i) && same_blind(listing->dos(i), dos_name)) hits.emplace_back(listing->host(i));
     std::sort(hits.begin(), hits.end());
-    return hits.front();
+    // A name of a listing made earlier may have gone since.
+    for (const std::string& hit : hits)
+        if (!listed || lexists(join(where, hit))) return hit;
+    return std::nullopt;
 }
 
 std::string drive_root(char letter) {
@@ -150,7 +282,6 @@ std::string last_part(const std::string& host) {
     return pos == std::string::npos ? host : host.substr(pos + 1);
 }
 
-using held::Fd;
 
 // Hands every block of a file to sink, to its end.
 template <class Sink>
@@ -266,6 +397,8 @@ void rename_file(std::string_view from, std::string_view to) {
     if (lexists(dst)) raise(kErrAccessDenied);
     if (!is_dir(parent_of(dst))) raise(kErrPathNotFound);
     if (::rename(src.c_str(), dst.c_str()) != 0) raise_file_error(errno, dst);
+    note_entry_changed(src);
+    note_entry_changed(dst);
 }
 
 void replace_file(std::string_view from, std::string_view to) {
@@ -282,6 +415,7 @@ void delete_file(std::string_view dos_name) {
     std::string p = host_path(dos_name);
     if (is_dir(p)) raise(kErrAccessDenied);
     if (::unlink(p.c_str()) != 0) raise_file_error(errno, p);
+    note_entry_changed(p);
 }
 
 void make_directory(std::string_view dos_name) {
@@ -290,6 +424,7 @@ void make_directory(std::string_view dos_name) {
         if (errno == ENOENT) raise(kErrPathNotFound);
         raise_file_error(errno, p);
     }
+    note_entry_changed(p);
 }
 
 std::string current_directory() {
@@ -323,6 +458,37 @@ void set_program_path(std::string host_file) { program_path_override() = std::mo
 
 bool matches_mask(std::string_view name, std::string_view mask) { return mask_match(name, mask); }
 
+ListingScope::ListingScope() { ++listings().scopes; }
+
+ListingScope::~ListingScope() {
+    if (--listings().scopes == 0) listings().dirs.clear();
+}
+
+bool for_each_directory_entry(const std::string& host_dir, const std::function<void(std::string_view)>& fn) {
+    Listing own;
+    bool listed = false;
+    const Listing* listing = listing_of(host_dir, own, listed);
+    if (!listing) return false;
+    for (std::size_t i = 0; i < listing->size(); ++i)
+        if (!listing->gone(i)) fn(listing->host(i));
+    return true;
+}
+
+void note_entry_changed(const std::string& host_file) {
+    Listings& l = listings();
+    if (l.scopes == 0 || l.dirs.empty()) return;
+    struct stat st {};
+    if (::stat(parent_of(host_file).c_str(), &st) != 0) return;
+    for (Listing& known : l.dirs) {
+        if (known.dev != st.st_dev || known.ino != st.st_ino) continue;
+        const std::string name = last_part(host_file);
+        const bool exists = lexists(host_file);
+        if (auto i = known.find(name)) known.set_gone(*i, !exists);
+        else if (exists) known.add(name);
+        return;
+    }
+}
+
 std::vector<DirEntry> find_files(std::string_view mask) {
     std::string_view dir_part, name_mask = mask;
     auto sep = mask.find_last_of("\\/");
@@ -334,22 +500,32 @@ std::vector<DirEntry> find_files(std::string_view mask) {
         name_mask = mask.substr(2);
     }
     std::string dir = dir_part.empty() ? "." : host_path(dir_part);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
+    Listing own;
+    bool listed = false;
+    const Listing* listing = listing_of(dir, own, listed);
+    if (!listing) {
         if (errno == ENOENT) raise(kErrPathNotFound);
         raise(dos_error_of(errno));
     }
+    // What follows the mask's last "*" ends every name it matches; a mask
+    // without one matches names of its own length only.
+    const std::size_t star = name_mask.rfind('*');
+    const std::string_view tail = star == std::string_view::npos ? std::string_view() : name_mask.substr(star + 1);
+    const bool tail_plain = tail.find('?') == std::string_view::npos;
+    auto may_match = [&](std::string_view dos) {
+        if (star == std::string_view::npos) return dos.size() == name_mask.size();
+        return !tail_plain || (dos.size() >= tail.size() && same_blind(dos.substr(dos.size() - tail.size()), tail));
+    };
     std::vector<DirEntry> out;
-    while (dirent* e = ::readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry.empty() || entry[0] == '.') continue;
-        std::string dos = to_dos(entry);
-        if (to_host(dos) != entry || !mask_match(dos, name_mask)) continue;
+    for (std::size_t i = 0; i < listing->size(); ++i) {
+        const std::string_view host = listing->host(i);
+        if (listing->gone(i) || host.empty() || host[0] == '.' || !listing->lossless(i) ||
+            !may_match(listing->dos(i)) || !mask_match(listing->dos(i), name_mask))
+            continue;
         struct stat st {};
-        if (::stat(join(dir, entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        out.push_back({dos, local_time(st.st_mtime)});
+        if (::stat(join(dir, std::string(host)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back({std::string(listing->dos(i)), local_time(st.st_mtime)});
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return out;
 }

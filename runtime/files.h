@@ -16,6 +16,7 @@
 // never handed to a shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,29 @@ std::vector<DirEntry> find_files(std::string_view mask);
 // The whole text of a file up to, not including, its first Ctrl-Z. A file of
 // 65,520 bytes or more raises 1110.
 std::string read_text_file(std::string_view dos_name);
+
+// While one lives (a program's start-up), each directory is read at most
+// once: one listing serves the case-blind look-ups, the directory searches
+// and the clean-up of leftovers there. The names that this run time makes or
+// removes meanwhile are kept in it, a name found in it is looked at again
+// before it is given, and the listings go with the last scope.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+};
+
+// Hands each name in a host directory ("." and ".." left out) to fn, from the
+// listing of a ListingScope or else read now; false when the directory cannot
+// be read. fn makes and removes nothing there (what is to go is removed
+// after).
+bool for_each_directory_entry(const std::string& host_dir, const std::function<void(std::string_view)>& fn);
+
+// The host file has been made, removed or renamed: the listing of its
+// directory follows.
+void note_entry_changed(const std::string& host_file);
 
 // The whole contents of a file, unchanged.
 std::string read_file(std::string_view dos_name);

@@ -80,7 +80,10 @@ bool lock(int fd, const std::string& host) {
 // name is another file's or none, else the errno of the unlink.
 int unlink_if_held(const std::string& host, int fd) {
     if (!names(host, fd)) return -1;
-    if (::unlink(host.c_str()) == 0) return 0;
+    if (::unlink(host.c_str()) == 0) {
+        note_entry_changed(host);
+        return 0;
+    }
     return errno == ENOENT ? -1 : errno;
 }
 
@@ -296,6 +299,7 @@ void NewFile::place(const Placing& placing) {
         }
         if (attempt == 2) raise(kErrLockViolation);  // the name comes and goes
     }
+    note_entry_changed(target_);
     at_step("file named");
     sync_folder_of(target_);
 }
@@ -316,6 +320,8 @@ void place_file(const std::string& from, int from_fd, const std::string& to, con
         if (replace_old(from, to, placing)) break;
         if (attempt == 2) raise(kErrLockViolation);
     }
+    note_entry_changed(from);
+    note_entry_changed(to);
     at_step("file named");
     sync_folder_of(to);
     if (folder_of(from) != folder_of(to)) sync_folder_of(from);
@@ -346,15 +352,11 @@ void copy_over(int from_fd, const std::string& from, const std::string& to, cons
 void remove_leftovers(const std::string& target) {
     const std::string dir = folder_of(target);
     const std::string prefix = temp_prefix(target);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
     std::vector<std::string> found;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view entry = e->d_name;
+    for_each_directory_entry(dir, [&](std::string_view entry) {
         if (entry.size() == prefix.size() + kTempLetters && same_blind(entry.substr(0, prefix.size()), prefix))
             found.push_back(join(dir, std::string(entry)));
-    }
-    ::closedir(d);
+    });
     for (const std::string& path : found) {
         Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
         struct stat st {};

@@ -149,6 +149,12 @@ TEST_F(EditorTest, TextModeWrapsAtTheLastBlank) {
         {"moving does not change the text", "one two three four", 0, {Right, Down, End},
          "one two three four", 18, {"one two   ", "three four"}},
         {"a CR shows as a line break", "ab\rcd\nef", 0, {}, "ab\rcd\nef", 0, {"ab        ", "cd        ", "ef        "}},
+        {"a long word moves a far blank to the edge", std::string(45, 'x') + " ", 0, chars("aaaaa"),
+         "aaaaa" + std::string(45, 'x') + "\r", 5, {"aaaaaxxxxx", "xxxxxxxxxx"}},
+        {"Home in the row after a long word", std::string(40, 'x') + " yy", 43, {Home},
+         std::string(40, 'x') + " yy", 41, {"xxxxxxxxxx", "xxxxxxxxxx", "xxxxxxxxxx", "xxxxxxxxxx", "yy        "}},
+        {"a long word whose last row still fits", std::string(45, 'x') + " yy", 0, chars("aa"),
+         "aa" + std::string(45, 'x') + " yy", 2, {"aaxxxxxxxx", "xxxxxxxxxx"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +233,41 @@ TEST_F(EditorTest, ASidewaysScrolledLineKeepsTheTextBeforeTheCursorInView) {
         for (std::size_t r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(inner_row(static_cast<int>(r), 12), c.rows[r]) << "row " << r;
         EXPECT_EQ(screen_image().cursor_col, 6 + c.cursor_col);
+    }
+}
+
+// Lines of some hundred bytes with tabs, edited and moved through in a
+// narrow window: the column the status gives is the line's own up to the
+// cursor, and the cell under the cursor shows the byte there.
+TEST_F(EditorTest, ColumnsOfLongLinesWithTabs) {
+    using namespace key;
+    std::string line;
+    for (int i = 0; line.size() < 300; ++i) line += i % 3 ? "word\t" : "ab cd ";
+    const std::string text = line + "\n" + line.substr(7) + "\nend";
+    const std::vector<int> keys = std::vector<int>{End, Left, Left, Up, Down} + std::vector<int>(70, Left) +
+                                  chars("x\ty") + std::vector<int>{End, Backspace, Up, Home, WordRight, Down, End} +
+                                  std::vector<int>(9, Right) + std::vector<int>{Del, Tab, PgDn, PgUp};
+    for (bool text_mode : {false, true}) {
+        SCOPED_TRACE(text_mode ? "text mode" : "scrolling");
+        start_headless();
+        window(4, 23);
+        EditOptions o;
+        o.text_mode = text_mode;
+        EditId id = open_edit(text, o);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            send(id, {keys[k]});
+            auto s = edit_status(id);
+            std::size_t start = s->offset;
+            while (start > 0 && s->text[start - 1] != '\n' && s->text[start - 1] != '\r') --start;
+            int col = 0;
+            for (std::size_t i = start; i < s->offset; ++i) col += s->text[i] == '\t' ? 8 - col % 8 : 1;
+            ASSERT_EQ(s->column, col + 1) << "key " << k;
+            const char here = s->offset < s->text.size() ? s->text[s->offset] : '\n';
+            const ScreenImage image = screen_image();
+            EXPECT_EQ(screen_cell(image.cursor_row, image.cursor_col).ch,
+                      here == '\t' || here == '\n' || here == '\r' ? ' ' : static_cast<unsigned char>(here))
+                << "key " << k;
+        }
     }
 }
 

@@ -188,6 +188,42 @@ TEST_F(Files, CopyRenameDeleteAndMakeDirectory) {
     EXPECT_FALSE(file_exists("OUT"));
 }
 
+// Within a scope the folder is read once: what this run time makes, renames
+// and removes there is found as it stands, a name another program removed is
+// not given, and a file another program makes meanwhile under another case
+// shows after the scope.
+TEST_F(Files, OneListingServesTheLookUpsOfAScope) {
+    write_file("Shop.dat", "data");
+    write_file("Notes.TXT", "notes");
+    write_file(".shop.cfg.zuvo-Ab12Cd", "left by a killed run");
+    auto names = [](std::string_view mask) {
+        std::vector<std::string> out;
+        for (const auto& e : find_files(mask)) out.push_back(e.name);
+        return out;
+    };
+    {
+        ListingScope scope;
+        EXPECT_EQ(host_path("SHOP.DAT"), "Shop.dat");
+        copy_file("shop.dat", "copy.dat");
+        EXPECT_EQ(host_path("copy.dat"), "COPY.DAT");
+        rename_file("copy.dat", "moved.dat");
+        EXPECT_EQ(host_path("COPY.DAT"), "COPY.DAT");
+        EXPECT_EQ(names("*.dat"), (std::vector<std::string>{"MOVED.DAT", "Shop.dat"}));
+        delete_file("moved.dat");
+        db::create_database(db::Selector::master, "new.dba");
+        db::close_database(db::Selector::master);
+        EXPECT_EQ(names("*.*"), (std::vector<std::string>{"NEW.DBA", "Notes.TXT", "Shop.dat"}));
+        remove_replacement_leftovers("SHOP.CFG");
+        EXPECT_FALSE(fs::exists(".shop.cfg.zuvo-Ab12Cd"));
+
+        fs::remove("Notes.TXT");
+        EXPECT_EQ(host_path_for_new_file("notes.txt"), "NOTES.TXT");
+        write_file("extra.txt", "");
+        EXPECT_TRUE(names("*.TXT").empty());
+    }
+    EXPECT_EQ(names("*.TXT"), std::vector<std::string>{"extra.txt"});
+}
+
 TEST_F(Files, TextFileIsReadUpToCtrlZ) {
     write_file("HELP.TXT", "line one\r\nline two\x1A" "garbage");
     write_file("PLAIN.TXT", "no end mark\n");
