@@ -684,6 +684,9 @@ struct StartFolder {
         catalog = std::make_unique<ord_bench::BenchCatalog>(categories);
         cp::close_order_file();
         cp::close_catalog();
+        // A customer's folder after a Quit: the settings are there.
+        zuvo_test::write_file(std::filesystem::path(catalog->program_dir) / "SHOP.CFG",
+                              "start_window_colors(7,7)\r\nstart_menu_colors(7,7,15,112)\r\n");
         add_other_files(catalog->program_dir, others);
     }
 };

@@ -240,7 +240,11 @@ std::string drive_root(char letter) {
     return dir;
 }
 
-std::string resolve(std::string_view dos, bool new_file) {
+// How resolve takes the last part of a name.
+enum class LastPart { found, found_or_new, upper };
+
+std::string resolve(std::string_view dos, LastPart last) {
+    const bool new_file = last != LastPart::found;
     std::string base;
     std::string_view rest = dos;
     if (rest.size() >= 2 && rest[1] == ':' &&
@@ -263,7 +267,9 @@ std::string resolve(std::string_view dos, bool new_file) {
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const std::string& part = parts[k];
         std::string name = part;
-        if (part != "." && part != "..") {
+        if (last == LastPart::upper && k + 1 == parts.size())
+            name = ascii_upper(part);
+        else if (part != "." && part != "..") {
             if (auto hit = find_entry(path, part))
                 name = *hit;
             else if (new_file && k + 1 == parts.size())
@@ -373,9 +379,11 @@ void raise_file_error(int e, const std::string& host_file) {
     raise(dos_error_of(e));
 }
 
-std::string host_path(std::string_view dos_name) { return resolve(dos_name, false); }
+std::string host_path(std::string_view dos_name) { return resolve(dos_name, LastPart::found); }
 
-std::string host_path_for_new_file(std::string_view dos_name) { return resolve(dos_name, true); }
+std::string host_path_for_new_file(std::string_view dos_name) { return resolve(dos_name, LastPart::found_or_new); }
+
+std::string host_path_in_folder(std::string_view dos_name) { return resolve(dos_name, LastPart::upper); }
 
 bool file_exists(std::string_view dos_name) {
     struct stat st {};
@@ -500,6 +508,20 @@ std::vector<DirEntry> find_files(std::string_view mask) {
         name_mask = mask.substr(2);
     }
     std::string dir = dir_part.empty() ? "." : host_path(dir_part);
+    if (!name_mask.empty() && name_mask.find_first_of("*?") == std::string_view::npos) {
+        // A plain name: the one file that it names, found as every other
+        // look-up finds it (the exact name without reading the folder).
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0) raise(errno == ENOENT ? kErrPathNotFound : dos_error_of(errno));
+        if (!S_ISDIR(st.st_mode)) raise(kErrPathNotFound);
+        std::vector<DirEntry> out;
+        const std::string host = host_path(mask);
+        const std::string name = last_part(host);
+        if (name.empty() || name[0] == '.' || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return out;
+        std::string dos = to_dos(name);
+        if (to_host(dos) == name && mask_match(dos, name_mask)) out.push_back({std::move(dos), local_time(st.st_mtime)});
+        return out;
+    }
     Listing own;
     bool listed = false;
     const Listing* listing = listing_of(dir, own, listed);

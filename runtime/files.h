@@ -42,6 +42,9 @@ std::string host_path(std::string_view dos_name);
 // The same for a file about to be created: a last part that does not exist
 // yet comes back in upper case.
 std::string host_path_for_new_file(std::string_view dos_name);
+// The same with the last part in upper case, not looked up: the one name by
+// which the programs know a file of theirs, whatever the case of the file.
+std::string host_path_in_folder(std::string_view dos_name);
 // Raises the DOS number of errno_value met on host_file: a missing file is
 // 7002 when its directory exists, 7003 otherwise.
 [[noreturn]] void raise_file_error(int errno_value, const std::string& host_file);
@@ -89,7 +92,8 @@ struct DirEntry {
 // The ordinary files matching a mask such as "*.DBA", "A:\*.DAT" or a plain
 // file name: "*" stands for any run of characters and "?" for one, compared
 // case-blind. Directories and hidden files (names beginning with ".") are
-// left out. Sorted by name.
+// left out. Sorted by name. A plain name gives the one file it names, as
+// host_path finds it.
 std::vector<DirEntry> find_files(std::string_view mask);
 
 // The whole text of a file up to, not including, its first Ctrl-Z. A file of

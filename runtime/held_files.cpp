@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "runtime/error.h"
@@ -21,9 +20,11 @@ namespace {
 
 using rt::detail::at_step;
 
-// A temporary name is the target's, hidden, with this and six letters.
+// A temporary name is the target's, upper-cased and hidden, with this and
+// a slot number: ".NAME.zuvo-1" to ".NAME.zuvo-8". Found by its name, a
+// leftover is looked for without reading the folder.
 constexpr std::string_view kTempMarker = ".zuvo-";
-constexpr std::size_t kTempLetters = 6;
+constexpr int kTempSlots = 8;
 
 bool& unnamed_files() {
     static bool allowed = true;
@@ -41,13 +42,6 @@ std::string join(const std::string& dir, const std::string& name) {
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool same_blind(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-    return true;
-}
-
 FileId id_from(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -57,16 +51,11 @@ bool lexists(const std::string& host) {
     return ::lstat(host.c_str(), &st) == 0;
 }
 
-// The prefix of the temporary names of a target: ".NAME.zuvo-".
-std::string temp_prefix(const std::string& target) { return '.' + last_part(target) + std::string(kTempMarker); }
-
-// A fresh temporary name beside the target.
-std::string temp_name(const std::string& target) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = temp_prefix(target);
-    for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return join(folder_of(target), name);
+// The temporary name of a target in one of its slots (1 to kTempSlots).
+std::string temp_name(const std::string& target, int slot) {
+    std::string name = '.' + last_part(target);
+    for (char& c : name) c = ascii_upper(c);
+    return join(folder_of(target), name + std::string(kTempMarker) + std::to_string(slot));
 }
 
 // Takes an exclusive hold on the open file; false when another one has it.
@@ -87,6 +76,17 @@ int unlink_if_held(const std::string& host, int fd) {
     return errno == ENOENT ? -1 : errno;
 }
 
+// Removes the file of a temporary name when it is a leftover: a regular
+// file of this user that no program holds (held, a running program writes
+// it). True when the name is free then.
+bool clear_leftover(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd) return errno == ENOENT;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && unlink_if_held(path, fd.get()) == 0;
+}
+
 void remove_companion(const std::string& host, const Placing& placing) {
     if (placing.companion.empty()) return;
     const std::string companion = host + std::string(placing.companion);
@@ -101,14 +101,17 @@ bool link_unnamed(int fd, const std::string& name) {
     return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
 }
 
-// Gives the unnamed file a fresh temporary name beside the target.
+// Gives the unnamed file a free temporary name beside the target.
 std::string link_under_temp_name(int fd, const std::string& target) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temp_name(target);
-        if (link_unnamed(fd, name)) return name;
-        if (errno != EEXIST) raise_file_error(errno, target);
+    for (int slot = 1; slot <= kTempSlots; ++slot) {
+        const std::string name = temp_name(target, slot);
+        for (int tries = 0; tries < 2; ++tries) {
+            if (link_unnamed(fd, name)) return name;
+            if (errno != EEXIST) raise_file_error(errno, target);
+            if (!clear_leftover(name)) break;
+        }
     }
-    raise_file_error(EEXIST, target);
+    raise(kErrSharingViolation);  // every slot taken by a running program
 }
 
 // Renames `from` to `to` where no file has the name `to`; false with errno
@@ -249,22 +252,25 @@ NewFile::NewFile(std::string target, mode_t mode) : target_(std::move(target)) {
         // Whatever failed, a temporary name is tried: its failure, if any,
         // is the one that tells.
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temp_name(target_);
-        Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
-        if (!fd) {
-            if (errno == EEXIST) continue;
-            raise_file_error(errno, target_);
-        }
-        // Another start's clean-up that has taken it first removes it.
-        if (lock(fd.get(), name) && names(name, fd.get())) {
-            fd_ = std::move(fd);
-            temp_ = std::move(name);
-            at_step("new file held");
-            return;
+    for (int slot = 1; slot <= kTempSlots; ++slot) {
+        const std::string name = temp_name(target_, slot);
+        for (int tries = 0; tries < 3; ++tries) {
+            Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
+            if (!fd) {
+                if (errno != EEXIST) raise_file_error(errno, target_);
+                if (!clear_leftover(name)) break;
+                continue;
+            }
+            // Another start's clean-up that has taken it first removes it.
+            if (lock(fd.get(), name) && names(name, fd.get())) {
+                fd_ = std::move(fd);
+                temp_ = name;
+                at_step("new file held");
+                return;
+            }
         }
     }
-    raise_file_error(EEXIST, target_);
+    raise(kErrSharingViolation);  // every slot taken by a running program
 }
 
 NewFile::~NewFile() {
@@ -350,20 +356,7 @@ void copy_over(int from_fd, const std::string& from, const std::string& to, cons
 }
 
 void remove_leftovers(const std::string& target) {
-    const std::string dir = folder_of(target);
-    const std::string prefix = temp_prefix(target);
-    std::vector<std::string> found;
-    for_each_directory_entry(dir, [&](std::string_view entry) {
-        if (entry.size() == prefix.size() + kTempLetters && same_blind(entry.substr(0, prefix.size()), prefix))
-            found.push_back(join(dir, std::string(entry)));
-    });
-    for (const std::string& path : found) {
-        Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-        struct stat st {};
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        // Held, it is a file that a running program writes.
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) unlink_if_held(path, fd.get());
-    }
+    for (int slot = 1; slot <= kTempSlots; ++slot) clear_leftover(temp_name(target, slot));
 }
 
 void set_unnamed_files(bool allowed) { unnamed_files() = allowed; }
@@ -379,7 +372,7 @@ void ReplacementFile::commit() {
 
 void remove_replacement_leftovers(std::string_view dos_name) {
     std::string target;
-    if (trap([&] { target = host_path_for_new_file(dos_name); })) return;
+    if (trap([&] { target = host_path_in_folder(dos_name); })) return;
     held::remove_leftovers(target);
 }
 

@@ -10,8 +10,11 @@
 //    before it takes its name; the folder is synced once it has it. A power
 //    cut brings back the old file or the new one, never a part.
 //  - Where the file system has no unnamed files, a new file is written
-//    under ".<NAME>.zuvo-XXXXXX" beside its name. Only such a file that no
-//    program holds is a leftover: a user's ".<NAME>.backup" stays.
+//    under ".<NAME>.zuvo-N" beside its name (the name upper-cased, N one of
+//    eight slots), and so is an unnamed one in the instant before it
+//    replaces an old file. Only such a file of this user that no program
+//    holds is a leftover: a user's ".<NAME>.backup" stays, and a start finds
+//    leftovers by their names, without reading the folder.
 //
 // Host paths throughout; failures raise the DOS numbers of files.h.
 #pragma once

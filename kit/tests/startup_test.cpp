@@ -36,10 +36,10 @@ protected:
 
 TEST_F(Startup, RunsInItsOwnDirectoryAndQuitGoesBack) {
     zuvo_test::write_file(program.path() / "ZUVO.CFG", "start_menu_state(\"Catalog\",\"News\")\r\n");
-    zuvo_test::write_file(program.path() / ".ZUVO.CFG.zuvo-x7Qp2a", "left by a Quit that was killed");
+    zuvo_test::write_file(program.path() / ".ZUVO.CFG.zuvo-2", "left by a Quit that was killed");
     zuvo_test::write_file(program.path() / ".ZUVO.CFG.backup", "the user's own");
     ASSERT_EQ(kit_main(), std::nullopt);
-    EXPECT_FALSE(fs::exists(program.path() / ".ZUVO.CFG.zuvo-x7Qp2a"));
+    EXPECT_FALSE(fs::exists(program.path() / ".ZUVO.CFG.zuvo-2"));
     EXPECT_EQ(zuvo_test::read_file(program.path() / ".ZUVO.CFG.backup"), "the user's own");
     EXPECT_EQ(fs::current_path(), fs::canonical(program.path()));
     EXPECT_EQ(objects_on_screen(), std::vector<ObjectKind>{ObjectKind::pulldn});

@@ -124,6 +124,16 @@ TEST_F(Files, DirectorySearchListsOrdinaryFilesMatchingTheMask) {
     EXPECT_EQ(names(dir.str() + "\\*.BAK"), (std::vector<std::string>{"C.DBA.BAK"}));
     EXPECT_TRUE(names("*.XYZ").empty());
     EXPECT_EQ(error_of([] { find_files("NOWHERE\\*.DBA"); }), kErrPathNotFound);
+    // A plain name is the one file it names: the exact name first, as the
+    // file is opened; a directory or a hidden file is none.
+    write_file("d.dat", "");
+    EXPECT_EQ(names("D.DAT"), (std::vector<std::string>{"D.DAT"}));
+    EXPECT_EQ(names("d.dat"), (std::vector<std::string>{"d.dat"}));
+    EXPECT_EQ(names("a.DBA"), (std::vector<std::string>{"a.dba"}));
+    EXPECT_TRUE(names("X.DBA").empty());
+    EXPECT_TRUE(names(".hidden.DBA").empty());
+    EXPECT_EQ(error_of([] { find_files("NOWHERE\\D.DAT"); }), kErrPathNotFound);
+    fs::remove("d.dat");
 
     auto entries = find_files("D.DAT");
     ASSERT_EQ(entries.size(), 1u);
@@ -195,7 +205,7 @@ TEST_F(Files, CopyRenameDeleteAndMakeDirectory) {
 TEST_F(Files, OneListingServesTheLookUpsOfAScope) {
     write_file("Shop.dat", "data");
     write_file("Notes.TXT", "notes");
-    write_file(".shop.cfg.zuvo-Ab12Cd", "left by a killed run");
+    write_file(".SHOP.CFG.zuvo-1", "left by a killed run");
     auto names = [](std::string_view mask) {
         std::vector<std::string> out;
         for (const auto& e : find_files(mask)) out.push_back(e.name);
@@ -214,7 +224,7 @@ TEST_F(Files, OneListingServesTheLookUpsOfAScope) {
         db::close_database(db::Selector::master);
         EXPECT_EQ(names("*.*"), (std::vector<std::string>{"NEW.DBA", "Notes.TXT", "Shop.dat"}));
         remove_replacement_leftovers("SHOP.CFG");
-        EXPECT_FALSE(fs::exists(".shop.cfg.zuvo-Ab12Cd"));
+        EXPECT_FALSE(fs::exists(".SHOP.CFG.zuvo-1"));
 
         fs::remove("Notes.TXT");
         EXPECT_EQ(host_path_for_new_file("notes.txt"), "NOTES.TXT");
@@ -348,9 +358,9 @@ TEST_F(Files, AKilledReplacementLeavesNoTemporaryFile) {
         }
     }
     // Where a kill leaves a named file, it is the one the next start removes.
-    write_file(".invoice.txt.zuvo-Ab3dEf", secret);
+    write_file(".INVOICE.TXT.zuvo-3", secret);
     remove_replacement_leftovers("INVOICE.TXT");
-    EXPECT_FALSE(fs::exists(".invoice.txt.zuvo-Ab3dEf"));
+    EXPECT_FALSE(fs::exists(".INVOICE.TXT.zuvo-3"));
 }
 
 TEST(Date, TodayIsTheLocalDate) {

@@ -310,13 +310,14 @@ TEST_P(HeldFiles, NoChildOfAPrinterKeepsAHold) {
 // a program that is writing it at this moment.
 TEST_P(HeldFiles, OnlyLeftoversOfOurOwnGo) {
     const std::string invoice = path("INVOICE.TXT");
-    const std::set<std::string> look_alikes = {".INVOICE.TXT.backup", ".INVOICE.TXT.Ab3dEf", ".INVOICE.TXT.zuvo-Ab3dE",
-                                               ".INVOICE.TXT.zuvo-Ab3dEfg", ".ZUVO.CFG.backup", ".SHOP.CFG.backup"};
+    const std::set<std::string> look_alikes = {".INVOICE.TXT.backup", ".INVOICE.TXT.Ab3dEf", ".INVOICE.TXT.zuvo-0",
+                                               ".INVOICE.TXT.zuvo-9", ".INVOICE.TXT.zuvo-12", ".invoice.txt.zuvo-1",
+                                               ".ZUVO.CFG.backup", ".SHOP.CFG.backup"};
     for (const std::string& name : look_alikes) write_file(path(name), "the user's own");
-    fs::create_symlink("elsewhere", path(".INVOICE.TXT.zuvo-Link12"));
-    fs::create_directory(path(".INVOICE.TXT.zuvo-Dir123"));
+    fs::create_symlink("elsewhere", path(".INVOICE.TXT.zuvo-1"));
+    fs::create_directory(path(".INVOICE.TXT.zuvo-2"));
     std::set<std::string> theirs = look_alikes;
-    theirs.insert({".INVOICE.TXT.zuvo-Link12", ".INVOICE.TXT.zuvo-Dir123"});
+    theirs.insert({".INVOICE.TXT.zuvo-1", ".INVOICE.TXT.zuvo-2"});
     auto clean_up = [&] {
         for (const char* name : {"INVOICE.TXT", "ZUVO.CFG", "SHOP.CFG"}) remove_replacement_leftovers(path(name));
     };
