@@ -835,27 +835,11 @@ void restore_name(Selector sel) {
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     if (!d.hold) raise(kErrAccessDenied);
     const std::string host = d.host_file;
-    struct stat st {};
-    if (::fstat(d.hold.get(), &st) != 0) raise_file_error(errno, host);
     // No transaction is open: the file's bytes are a whole state of it, and
     // nobody else writes a file that has no name.
-    held::NewFile copy(host, st.st_mode & 07777);
-    std::array<char, 1 << 16> buf{};
-    for (off_t at = 0;;) {
-        ssize_t n = ::pread(d.hold.get(), buf.data(), buf.size(), at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, host);
-        }
-        if (n == 0) break;
-        copy.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-        at += n;
-    }
-    at_step("copy written");
     held::Placing placing = kDatabasePlacing;
     placing.only_free = true;
-    copy.place(placing);
-    auto fresh = database_at(host, copy.release());
+    auto fresh = database_at(host, held::copy_over(d.hold.get(), host, host, placing));
     connect(*fresh, SQLITE_OPEN_READWRITE);
     best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
     fresh->mark_damage = d.mark_damage;

@@ -289,21 +289,6 @@ std::string last_part(const std::string& host) {
 }
 
 
-// Hands every block of a file to sink, to its end.
-template <class Sink>
-void read_all(int fd, const std::string& host, Sink&& sink) {
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, host);
-        }
-        if (n == 0) return;
-        sink(buf.data(), static_cast<std::size_t>(n));
-    }
-}
-
 DateTime local_time(std::time_t t) {
     std::tm tm{};
     ::localtime_r(&t, &tm);
@@ -557,7 +542,7 @@ std::string read_file(std::string_view dos_name) {
     Fd in(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) raise_file_error(errno, p);
     std::string out;
-    read_all(in.get(), p, [&](const char* data, std::size_t n) { out.append(data, n); });
+    held::read_blocks(in.get(), p, [&](std::string_view block) { out.append(block); });
     return out;
 }
 

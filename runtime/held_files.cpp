@@ -232,6 +232,19 @@ bool unlink_held(const std::string& host, int fd) {
     return e == 0;
 }
 
+void read_blocks(int fd, const std::string& host, const std::function<void(std::string_view block)>& fn) {
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_file_error(errno, host);
+        }
+        if (n == 0) return;
+        fn(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    }
+}
+
 void sync_folder_of(const std::string& host) {
     Fd dir(::open(folder_of(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) raise_file_error(errno, host);
@@ -333,7 +346,7 @@ void place_file(const std::string& from, int from_fd, const std::string& to, con
     if (folder_of(from) != folder_of(to)) sync_folder_of(from);
 }
 
-void copy_over(int from_fd, const std::string& from, const std::string& to, const Placing& placing) {
+Fd copy_over(int from_fd, const std::string& from, const std::string& to, const Placing& placing) {
     struct stat st {};
     if (::fstat(from_fd, &st) != 0) raise_file_error(errno, from);
     if (!S_ISREG(st.st_mode)) raise(kErrAccessDenied);
@@ -342,17 +355,9 @@ void copy_over(int from_fd, const std::string& from, const std::string& to, cons
     NewFile out(to, mode);
     if (::fchmod(out.fd(), mode) != 0) raise_file_error(errno, to);
     if (::lseek(from_fd, 0, SEEK_SET) != 0) raise_file_error(errno, from);
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(from_fd, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, from);
-        }
-        if (n == 0) break;
-        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-    }
+    read_blocks(from_fd, from, [&](std::string_view block) { out.write(block); });
     out.place(placing);
+    return out.release();
 }
 
 void remove_leftovers(const std::string& target) {

@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ bool held(const std::string& host);
 // Unlinks the name while it names the file held as fd; false, and nothing
 // removed, when it names another file or none.
 bool unlink_held(const std::string& host, int fd);
+// Hands every block of the file open as fd, from where it stands to its end,
+// to fn.
+void read_blocks(int fd, const std::string& host, const std::function<void(std::string_view block)>& fn);
 // Syncs the folder of the name, so that a name given survives a power cut.
 void sync_folder_of(const std::string& host);
 // The folder of a host path.
@@ -119,9 +123,10 @@ private:
 // (a rename): its bytes are synced before, the folder after.
 void place_file(const std::string& from, int from_fd, const std::string& to, const Placing& placing);
 // Writes the bytes of the file open as from_fd, from its start, into a new
-// file that takes the place of `to`, with the source's permission bits.
-// Copying a file onto itself raises 7005.
-void copy_over(int from_fd, const std::string& from, const std::string& to, const Placing& placing = {});
+// file that takes the place of `to`, with the source's permission bits; it
+// is still held by the descriptor given back. Copying a file onto itself
+// raises 7005.
+Fd copy_over(int from_fd, const std::string& from, const std::string& to, const Placing& placing = {});
 
 // Removes what a killed program left of the new files of `target`: the
 // temporary files of this user that no program holds.

@@ -543,7 +543,7 @@ TEST_F(Database, AHeldFileThatLostItsNameGetsItBackWhole) {
     pid_t pid = fork();
     if (pid == 0) {
         set_step_hook([](std::string_view step) {
-            if (step == "copy written") ::raise(SIGKILL);
+            if (step == "replacement written") ::raise(SIGKILL);
         });
         restore_name(kSel);
         _exit(0);
