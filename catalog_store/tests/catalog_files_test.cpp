@@ -16,6 +16,7 @@
 #include "runtime/database.h"
 #include "runtime/error.h"
 #include "tests/support/db_lock.h"
+#include "tests/support/other_program.h"
 
 namespace cs::test {
 namespace {
@@ -142,42 +143,20 @@ void scribble(const std::string& file, long offset, long length) {
 }
 
 // Another kit, a child process, with the catalog open (or whatever `take`
-// takes) until it is told to go.
+// takes) until it goes.
 class OtherKit {
 public:
     explicit OtherKit(const std::string& name) : OtherKit([name] { return open_catalog_db(name); }) {}
-    explicit OtherKit(const std::function<bool()>& take) {
-        int ready[2], go[2];
-        if (pipe(ready) != 0 || pipe(go) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(go[1]);
-            char c = take() ? 'y' : 'n';
-            if (write(ready[1], &c, 1) != 1) _exit(3);
-            if (read(go[0], &c, 1) < 0) _exit(4);
-            close_catalog_db();
-            _exit(0);
-        }
-        close(ready[1]);
-        close(go[0]);
-        go_ = go[1];
-        char c = 'n';
-        has_it_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
+    explicit OtherKit(const std::function<bool()>& take)
+        : program_([take] {
+              if (!take()) rt::raise(1);
+          }) {
+        has_it_ = !program_.stopped() && program_.result() == 0;
     }
-    ~OtherKit() {
-        close(go_);
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-    }
-    OtherKit(const OtherKit&) = delete;
-    OtherKit& operator=(const OtherKit&) = delete;
     bool has_it() const { return has_it_; }
 
 private:
-    pid_t pid_ = -1;
-    int go_ = -1;
+    zuvo_test::OtherProgram program_;
     bool has_it_ = false;
 };
 
@@ -255,48 +234,21 @@ TEST_F(CatalogFiles, AnotherKitsCatalogIsRefusedBeforeAByteOfItIsRead) {
 // named `step`, until finish().
 class RecoveringKit {
 public:
-    RecoveringKit(const std::string& name, std::string_view step) {
-        int ready[2], go[2];
-        if (pipe(ready) != 0 || pipe(go) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(go[1]);
-            bool stopped = false;
-            rt::db::set_step_hook([&](std::string_view at) {
-                if (stopped || at != step) return;
-                stopped = true;
-                char c = 'y';
-                if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) < 0) _exit(3);
-            });
-            _exit(recover_catalog_db(name) ? 0 : 1);
-        }
-        close(ready[1]);
-        close(go[0]);
-        go_ = go[1];
-        char c = 'n';
-        stopped_ = read(ready[0], &c, 1) == 1 && c == 'y';
-        close(ready[0]);
+    RecoveringKit(const std::string& name, std::string_view step)
+        : program_(
+              [name] {
+                  if (!recover_catalog_db(name)) rt::raise(1);
+              },
+              std::string(step)) {
+        stopped_ = program_.stopped();
     }
-    ~RecoveringKit() { finish(); }
-    RecoveringKit(const RecoveringKit&) = delete;
-    RecoveringKit& operator=(const RecoveringKit&) = delete;
     bool stopped() const { return stopped_; }
     // Lets it go on; gives whether the RECOVER succeeded.
-    bool finish() {
-        if (go_ >= 0) close(go_);
-        go_ = -1;
-        int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) result_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        pid_ = -1;
-        return result_;
-    }
+    bool finish() { return program_.result() == 0; }
 
 private:
-    pid_t pid_ = -1;
-    int go_ = -1;
+    zuvo_test::OtherProgram program_;
     bool stopped_ = false;
-    bool result_ = false;
 };
 
 // Another kit's RECOVER holds the catalog until its clean copy has taken the
