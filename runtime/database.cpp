@@ -840,7 +840,12 @@ void restore_name(Selector sel) {
     held::Placing placing = kDatabasePlacing;
     placing.only_free = true;
     auto fresh = database_at(host, held::copy_over(d.hold.get(), host, host, placing));
-    connect(*fresh, SQLITE_OPEN_READWRITE);
+    try {
+        connect(*fresh, SQLITE_OPEN_READWRITE);
+    } catch (const RtError&) {
+        remove_held(*fresh);  // the order stays in the file held
+        throw;
+    }
     best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
     fresh->mark_damage = d.mark_damage;
     if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;

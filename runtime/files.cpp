@@ -20,13 +20,52 @@
 #include "runtime/cp437.h"
 #include "runtime/error.h"
 #include "runtime/held_files.h"
+#include "runtime/host_files.h"
 
 namespace rt {
-namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+namespace detail {
+
+std::string last_part(const std::string& host) {
+    auto pos = host.find_last_of('/');
+    return pos == std::string::npos ? host : host.substr(pos + 1);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool lexists(const std::string& host) {
+    struct stat st {};
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::ascii_upper;
+using detail::join;
+using detail::last_part;
+using detail::lexists;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 std::string ascii_upper(std::string_view s) {
     std::string out(s);
@@ -75,22 +114,10 @@ std::string dos_text_of_dir(const std::string& host) {
     return dos;
 }
 
-bool lexists(const std::string& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
 bool is_dir(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-std::string join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
 
 using held::Fd;
 
@@ -282,12 +309,6 @@ std::string resolve(std::string_view dos, LastPart last) {
 }
 
 std::string parent_of(const std::string& host) { return held::folder_of(host); }
-
-std::string last_part(const std::string& host) {
-    auto pos = host.find_last_of('/');
-    return pos == std::string::npos ? host : host.substr(pos + 1);
-}
-
 
 DateTime local_time(std::time_t t) {
     std::tm tm{};

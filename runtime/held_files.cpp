@@ -8,17 +8,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/host_files.h"
 #include "runtime/step_hook.h"
 
 namespace rt {
 namespace held {
 namespace {
 
+using rt::detail::ascii_upper;
 using rt::detail::at_step;
+using rt::detail::join;
+using rt::detail::last_part;
+using rt::detail::lexists;
 
 // A temporary name is the target's, upper-cased and hidden, with this and
 // a slot number: ".NAME.zuvo-1" to ".NAME.zuvo-8". Found by its name, a
@@ -31,24 +37,8 @@ bool& unnamed_files() {
     return allowed;
 }
 
-std::string last_part(const std::string& host) {
-    auto pos = host.find_last_of('/');
-    return pos == std::string::npos ? host : host.substr(pos + 1);
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 FileId id_from(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-bool lexists(const std::string& host) {
-    struct stat st {};
-    return ::lstat(host.c_str(), &st) == 0;
 }
 
 // The temporary name of a target in one of its slots (1 to kTempSlots).
@@ -101,25 +91,59 @@ bool link_unnamed(int fd, const std::string& name) {
     return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
 }
 
-// Gives the unnamed file a free temporary name beside the target.
+// Gives the unnamed file a free temporary name beside the target; empty,
+// with errno set, when it cannot be linked.
 std::string link_under_temp_name(int fd, const std::string& target) {
     for (int slot = 1; slot <= kTempSlots; ++slot) {
         const std::string name = temp_name(target, slot);
         for (int tries = 0; tries < 2; ++tries) {
             if (link_unnamed(fd, name)) return name;
-            if (errno != EEXIST) raise_file_error(errno, target);
+            if (errno != EEXIST) return {};
             if (!clear_leftover(name)) break;
         }
     }
     raise(kErrSharingViolation);  // every slot taken by a running program
 }
 
-// Renames `from` to `to` where no file has the name `to`; false with errno
-// EEXIST when one has.
+// A new file of a free temporary name beside the target, held; gives the
+// name in `name`.
+Fd open_under_temp_name(const std::string& target, mode_t mode, std::string& name) {
+    for (int slot = 1; slot <= kTempSlots; ++slot) {
+        name = temp_name(target, slot);
+        for (int tries = 0; tries < 3; ++tries) {
+            Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
+            if (!fd) {
+                if (errno != EEXIST) raise_file_error(errno, target);
+                if (!clear_leftover(name)) break;
+                continue;
+            }
+            // Another start's clean-up that has taken it first removes it.
+            if (lock(fd.get(), name) && names(name, fd.get())) return fd;
+        }
+    }
+    raise(kErrSharingViolation);  // every slot taken by a running program
+}
+
+// Whether a link failed because the file system makes no hard links.
+bool no_hard_links(int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOSYS; }
+
+// Gives the file of `from` the name `to` where no file has it, in one step
+// that fails when one has (false, errno EEXIST); `from` is then free.
 bool take_free_name(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    // A file system that cannot refuse in the rename itself.
+    // A file system that cannot refuse in the rename (NFS, SMB): a hard
+    // link refuses a taken name.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
+        const int e = errno;
+        ::unlink(to.c_str());
+        errno = e;
+        return false;
+    }
+    if (errno == EEXIST || !no_hard_links(errno)) return false;
+    // Without hard links either (FAT, exFAT): a name taken between the look
+    // and the rename is replaced.
     if (lexists(to)) {
         errno = EEXIST;
         return false;
@@ -145,17 +169,6 @@ bool replace_old(const std::string& from, const std::string& to, const Placing& 
     remove_companion(to, placing);
     if (::rename(from.c_str(), to.c_str()) != 0) raise_file_error(errno, to);
     return true;
-}
-
-void write_all(int fd, std::string_view bytes, const std::string& host) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raise_file_error(errno, host);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 // The file's bytes on the disk, and any write error that a file system
@@ -265,25 +278,10 @@ NewFile::NewFile(std::string target, mode_t mode) : target_(std::move(target)) {
         // Whatever failed, a temporary name is tried: its failure, if any,
         // is the one that tells.
     }
-    for (int slot = 1; slot <= kTempSlots; ++slot) {
-        const std::string name = temp_name(target_, slot);
-        for (int tries = 0; tries < 3; ++tries) {
-            Fd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode));
-            if (!fd) {
-                if (errno != EEXIST) raise_file_error(errno, target_);
-                if (!clear_leftover(name)) break;
-                continue;
-            }
-            // Another start's clean-up that has taken it first removes it.
-            if (lock(fd.get(), name) && names(name, fd.get())) {
-                fd_ = std::move(fd);
-                temp_ = name;
-                at_step("new file held");
-                return;
-            }
-        }
-    }
-    raise(kErrSharingViolation);  // every slot taken by a running program
+    std::string name;
+    fd_ = open_under_temp_name(target_, mode, name);
+    temp_ = name;
+    at_step("new file held");
 }
 
 NewFile::~NewFile() {
@@ -292,24 +290,44 @@ NewFile::~NewFile() {
 
 void NewFile::write(std::string_view bytes) {
     if (!fd_) raise(kErrAccessDenied);
-    write_all(fd_.get(), bytes, target_);
+    if (!detail::write_all(fd_.get(), bytes)) raise_file_error(errno, target_);
+}
+
+void NewFile::move_to_temp_name() {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) raise_file_error(errno, target_);
+    const mode_t mode = st.st_mode & 07777;
+    std::string name;
+    Fd unnamed = std::exchange(fd_, open_under_temp_name(target_, mode, name));
+    temp_ = name;
+    if (::fchmod(fd_.get(), mode) != 0 || ::lseek(unnamed.get(), 0, SEEK_SET) != 0) raise_file_error(errno, target_);
+    read_blocks(unnamed.get(), target_, [&](std::string_view block) { write(block); });
+    make_durable(fd_.get(), target_);
 }
 
 void NewFile::place(const Placing& placing) {
     if (!fd_) raise(kErrAccessDenied);
     make_durable(fd_.get(), target_);
     at_step("replacement written");
+    bool free_name = false;
     for (int attempt = 0;; ++attempt) {
         // A free name is taken in one step that fails when it is not free.
         if (temp_.empty() ? link_unnamed(fd_.get(), target_) : take_free_name(temp_, target_)) {
             temp_.clear();
-            remove_companion(target_, placing);  // an earlier file's, left without it
+            free_name = true;
             break;
         }
-        if (errno != EEXIST) raise_file_error(errno, target_);
+        if (errno != EEXIST) {
+            if (!temp_.empty()) raise_file_error(errno, target_);
+            // An unnamed file that cannot be linked (no /proc, no right to
+            // link by descriptor) goes under a temporary name.
+            move_to_temp_name();
+            continue;
+        }
         if (placing.only_free) raise(kErrLockViolation);
         if (temp_.empty()) {
             temp_ = link_under_temp_name(fd_.get(), target_);
+            if (temp_.empty()) move_to_temp_name();
             at_step("replacement named");
         }
         if (replace_old(temp_, target_, placing)) {
@@ -319,8 +337,16 @@ void NewFile::place(const Placing& placing) {
         if (attempt == 2) raise(kErrLockViolation);  // the name comes and goes
     }
     note_entry_changed(target_);
-    at_step("file named");
-    sync_folder_of(target_);
+    // What fails once the file has its name takes the name back: a failure
+    // leaves no file of it.
+    try {
+        if (free_name) remove_companion(target_, placing);  // an earlier file's, left without it
+        at_step("file named");
+        sync_folder_of(target_);
+    } catch (const RtError&) {
+        unlink_if_held(target_, fd_.get());
+        throw;
+    }
 }
 
 void place_file(const std::string& from, int from_fd, const std::string& to, const Placing& placing) {

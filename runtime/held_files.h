@@ -108,12 +108,17 @@ public:
     void write(std::string_view bytes);
     // Syncs the file and gives it the target's name in one step (a link
     // where the name is free, else a rename over the old file); then syncs
-    // the folder. It stays open and held.
+    // the folder. It stays open and held. When a step after the name fails,
+    // the name is taken back (an old file replaced is gone by then).
     void place(const Placing& placing = {});
     // The descriptor, still holding the placed file, now the caller's.
     Fd release() { return std::move(fd_); }
 
 private:
+    // The bytes of the unnamed file, synced, into a new file of a temporary
+    // name, which takes its place.
+    void move_to_temp_name();
+
     std::string target_;
     std::string temp_;  // the temporary name, while it has one
     Fd fd_;

@@ -16,6 +16,7 @@
 #include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/held_files.h"
+#include "runtime/host_files.h"
 
 extern char** environ;
 
@@ -164,18 +165,6 @@ std::string outgoing(std::string_view text, bool utf8) {
     return utf8 ? cp437_to_utf8_text(bytes) : bytes;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 OutputDevice current_output() { return state().device; }
@@ -195,7 +184,7 @@ void open_output(std::string_view target) {
 void write_output(std::string_view text) {
     State& s = state();
     if (s.device == OutputDevice::printer) {
-        if (!write_all(s.printer->fd, outgoing(text, !s.printer->device))) {
+        if (!detail::write_all(s.printer->fd, outgoing(text, !s.printer->device))) {
             s.drop();
             raise(kErrCheckPrinter);
         }

@@ -205,10 +205,8 @@ public:
 
         record_restore_sequence();
         g_restore.active = 1;
-        if (::pipe(g_wake_pipe) == 0) {
-            ::fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
-            ::fcntl(g_wake_pipe[1], F_SETFL, O_NONBLOCK);
-        }
+        // Not handed to a printer command.
+        if (::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
         // While a handler puts the terminal back, the other ending signals
         // wait: the restore and the line are written once.
         struct sigaction sa {};
