@@ -1,16 +1,10 @@
 // What a power cut meets: every name that the runtime gives a file it wrote
 // must be durable once the operation has returned. The file's bytes are
-// synced before it takes the name, and its folder after.
-//
-// This program puts its own fsync, rename, link and open in the place of the
-// C library's (the runtime's calls bind to them), records what they did and
-// hands each call on.
+// synced before it takes the name, and its folder after. The calls are seen
+// through the shims of this program.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <stdarg.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,121 +19,8 @@
 #include "runtime/files.h"
 #include "runtime/held_files.h"
 #include "runtime/output.h"
+#include "runtime/tests/sync/shims.h"
 #include "tests/support/temp_dir.h"
-
-namespace {
-
-struct Id {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool operator==(const Id&) const = default;
-};
-
-struct Event {
-    enum Kind { sync, name } kind;
-    Id file;  // synced, or given the name
-    Id folder;  // where the name was given
-    std::string what;
-};
-
-bool g_recording = false;
-std::vector<Event> g_events;
-int g_unnamed_error = 0;  // the errno an open for an unnamed file fails with
-
-template <class F>
-F next(const char* name) {
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
-Id id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
-void note_sync(int fd) {
-    struct stat st {};
-    if (g_recording && ::fstat(fd, &st) == 0) g_events.push_back({Event::sync, id_of(st), {}, "sync"});
-}
-
-// A name given at `path`, relative to `dirfd`.
-void note_name(int dirfd, const char* path, const char* call) {
-    if (!g_recording) return;
-    struct stat file {}, folder {};
-    std::string p = path;
-    auto slash = p.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-    if (::fstatat(dirfd, path, &file, AT_SYMLINK_NOFOLLOW) != 0 || ::fstatat(dirfd, dir.c_str(), &folder, 0) != 0)
-        return;
-    g_events.push_back({Event::name, id_of(file), id_of(folder), std::string(call) + " " + p});
-}
-
-}  // namespace
-
-extern "C" {
-
-int fsync(int fd) {
-    static auto real = next<int (*)(int)>("fsync");
-    int rc = real(fd);
-    if (rc == 0) note_sync(fd);
-    return rc;
-}
-
-int fdatasync(int fd) {
-    static auto real = next<int (*)(int)>("fdatasync");
-    int rc = real(fd);
-    if (rc == 0) note_sync(fd);
-    return rc;
-}
-
-int rename(const char* from, const char* to) {
-    static auto real = next<int (*)(const char*, const char*)>("rename");
-    int rc = real(from, to);
-    if (rc == 0) note_name(AT_FDCWD, to, "rename");
-    return rc;
-}
-
-int renameat(int fromdir, const char* from, int todir, const char* to) {
-    static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
-    int rc = real(fromdir, from, todir, to);
-    if (rc == 0) note_name(todir, to, "renameat");
-    return rc;
-}
-
-int renameat2(int fromdir, const char* from, int todir, const char* to, unsigned int flags) {
-    static auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    int rc = real(fromdir, from, todir, to, flags);
-    if (rc == 0) note_name(todir, to, "renameat2");
-    return rc;
-}
-
-int link(const char* from, const char* to) {
-    static auto real = next<int (*)(const char*, const char*)>("link");
-    int rc = real(from, to);
-    if (rc == 0) note_name(AT_FDCWD, to, "link");
-    return rc;
-}
-
-int linkat(int fromdir, const char* from, int todir, const char* to, int flags) {
-    static auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
-    int rc = real(fromdir, from, todir, to, flags);
-    if (rc == 0) note_name(todir, to, "linkat");
-    return rc;
-}
-
-int open(const char* path, int flags, ...) {
-    static auto real = next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if ((flags & O_TMPFILE) == O_TMPFILE && g_unnamed_error) {
-        errno = g_unnamed_error;
-        return -1;
-    }
-    return real(path, flags, mode);
-}
-
-}  // extern "C"
 
 namespace {
 
@@ -153,20 +34,21 @@ constexpr Selector kOther = Selector::master;
 // Runs the operation while the calls are recorded: every name it gave must
 // be durable. Gives the calls that gave names.
 std::vector<std::string> names_given(const std::function<void()>& operation) {
-    g_events.clear();
-    g_recording = true;
+    shim::events.clear();
+    shim::recording = true;
     auto code = trap(operation);
-    g_recording = false;
+    shim::recording = false;
     EXPECT_EQ(code, std::nullopt);
     std::vector<std::string> given;
-    for (std::size_t i = 0; i < g_events.size(); ++i) {
-        const Event& e = g_events[i];
-        if (e.kind != Event::name) continue;
+    const std::vector<shim::Event>& events = shim::events;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const shim::Event& e = events[i];
+        if (e.kind != shim::Event::name) continue;
         given.push_back(e.what);
         bool synced_before = false, folder_after = false;
-        for (std::size_t j = 0; j < i; ++j) synced_before |= g_events[j].kind == Event::sync && g_events[j].file == e.file;
-        for (std::size_t j = i + 1; j < g_events.size(); ++j)
-            folder_after |= g_events[j].kind == Event::sync && g_events[j].file == e.folder;
+        for (std::size_t j = 0; j < i; ++j) synced_before |= events[j].kind == shim::Event::sync && events[j].file == e.file;
+        for (std::size_t j = i + 1; j < events.size(); ++j)
+            folder_after |= events[j].kind == shim::Event::sync && events[j].file == e.folder;
         EXPECT_TRUE(synced_before) << e.what << ": the file's bytes were not synced before it had the name";
         EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was given";
     }
@@ -178,7 +60,7 @@ protected:
     void SetUp() override { held::set_unnamed_files(GetParam()); }
     void TearDown() override {
         held::set_unnamed_files(true);
-        g_unnamed_error = 0;
+        shim::reset();
         close_database(kSel);
         close_database(kOther);
     }
@@ -255,7 +137,7 @@ TEST_P(DurableNames, AnUnnamedFileThatCannotBeMadeGivesWayToATemporaryName) {
     for (int error : {EOPNOTSUPP, EISDIR, EINVAL, EPERM, EIO}) {
         SCOPED_TRACE(error);
         fs::remove(path("INVOICE.TXT"));
-        g_unnamed_error = error;
+        shim::file_system.unnamed_error = error;
         auto given = names_given([&] {
             ReplacementFile f(path("INVOICE.TXT"));
             f.write("text");
@@ -263,6 +145,100 @@ TEST_P(DurableNames, AnUnnamedFileThatCannotBeMadeGivesWayToATemporaryName) {
         });
         EXPECT_EQ(given, std::vector<std::string>{"renameat2 " + path("INVOICE.TXT")});
         EXPECT_EQ(zuvo_test::read_file(path("INVOICE.TXT")), "text");
+    }
+}
+
+// The names in the folder that begin with ".".
+std::vector<std::string> hidden_files(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
+    return out;
+}
+
+mode_t mode_of(const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// An unnamed file that can be made but not linked (no /proc in a sandbox, no
+// right to link by descriptor) gives way to a temporary name: the file is
+// made whole, with its mode, and nothing else is left.
+TEST_P(DurableNames, AnUnnamedFileThatCannotBeLinkedGivesWayToATemporaryName) {
+    shim::file_system.no_link_by_fd = true;
+    const mode_t old_mask = ::umask(077);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> operation;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"an order file made", [] {}, [&] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
+        {"an order file made again", [&] { make_database("SHOP.ORD"); },
+         [&] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
+        {"a new text file", [] {},
+         [&] {
+             ReplacementFile f(path("SHOP.CFG"));
+             f.write("colours");
+             f.commit();
+         },
+         "SHOP.CFG"},
+        {"a program copied",
+         [&] {
+             zuvo_test::write_file(path("ZUVO.PRG"), "program");
+             ::chmod(path("ZUVO.PRG").c_str(), 0775);
+         },
+         [&] { copy_file(path("ZUVO.PRG"), path("SHOP.EXE")); }, "SHOP.EXE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_FALSE(names_given(c.operation).empty());
+        close_database(kSel);
+        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+    }
+    ::umask(old_mask);
+    open_database(kSel, path("SHOP.ORD"));
+    EXPECT_EQ(chain_names(kSel), std::vector<std::string>{});
+    EXPECT_EQ(zuvo_test::read_file(path("SHOP.CFG")), "colours");
+    EXPECT_EQ(zuvo_test::read_file(path("SHOP.EXE")), "program");
+    EXPECT_EQ(mode_of(path("SHOP.EXE")), 0775u);
+}
+
+// A folder that cannot be synced once a new file has its name: the failure
+// is told and the name given back, so that no file is left that a failure
+// said it did not make (an old file replaced is gone by then).
+TEST_P(DurableNames, ANameThatCannotBeMadeDurableIsGivenBack) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> operation;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"a new database file", [] {}, [&] { create_database(kSel, path("NEW.DBA"), {.hold = true}); }, "NEW.DBA"},
+        {"a database file replaced", [&] { make_database("OLD.DBA"); },
+         [&] { create_database(kSel, path("OLD.DBA")); }, "OLD.DBA"},
+        {"a new text file", [] {},
+         [&] {
+             ReplacementFile f(path("SHOP.CFG"));
+             f.write("colours");
+             f.commit();
+         },
+         "SHOP.CFG"},
+        {"a copy", [&] { zuvo_test::write_file(path("ZUVO.PRG"), "program"); },
+         [&] { copy_file(path("ZUVO.PRG"), path("SHOP.EXE")); }, "SHOP.EXE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        shim::file_system.folder_sync_error = EIO;
+        EXPECT_EQ(trap(c.operation), kErrDriveNotReady);
+        shim::file_system.folder_sync_error = 0;
+        EXPECT_FALSE(database_open(kSel));
+        EXPECT_FALSE(fs::exists(path(c.file)));
+        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
     }
 }
 
