@@ -231,12 +231,21 @@ TEST_P(HeldFiles, OnlyLeftoversOfOurOwnGo) {
     fs::create_directory(path(".INVOICE.TXT.zuvo-2"));
     std::set<std::string> theirs = look_alikes;
     theirs.insert({".INVOICE.TXT.zuvo-1", ".INVOICE.TXT.zuvo-2"});
+    // Another user's file of our name, which a root can make.
+    write_file(path(".INVOICE.TXT.zuvo-3"), "another user's");
+    if (::chown(path(".INVOICE.TXT.zuvo-3").c_str(), ::geteuid() + 1, ::getegid()) == 0)
+        theirs.insert(".INVOICE.TXT.zuvo-3");
+    else
+        fs::remove(path(".INVOICE.TXT.zuvo-3"));
     auto clean_up = [&] {
         for (const char* name : {"INVOICE.TXT", "ZUVO.CFG", "SHOP.CFG"}) remove_replacement_leftovers(path(name));
     };
     clean_up();
     EXPECT_EQ(hidden_files(dir.path()), theirs);
     for (const std::string& name : look_alikes) EXPECT_EQ(read_file(path(name)), "the user's own") << name;
+    if (theirs.count(".INVOICE.TXT.zuvo-3")) {
+        EXPECT_EQ(read_file(path(".INVOICE.TXT.zuvo-3")), "another user's");
+    }
 
     // Stopped where its new file has a temporary name: named from the start,
     // or linked under one to replace the old file.
@@ -316,6 +325,108 @@ TEST_P(HeldFiles, AFailedCopyRemovesOnlyItsOwnFile) {
     EXPECT_EQ(error_of([&] { copy_database(kSel, copy); }), kErrDriveNotReady);
     EXPECT_EQ(read_file(copy), others);
     EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+}
+
+// Every slot holds a file that a killed program left: each is cleared and
+// used again, and nothing is left.
+TEST_P(HeldFiles, SlotsLeftByKilledProgramsAreUsedAgain) {
+    const std::string invoice = path("INVOICE.TXT");
+    write_file(invoice, "old");
+    for (int slot = 1; slot <= 8; ++slot) write_file(path(".INVOICE.TXT.zuvo-" + std::to_string(slot)), "left");
+    ReplacementFile f(invoice);
+    f.write("new");
+    f.commit();
+    EXPECT_EQ(read_file(invoice), "new");
+    remove_replacement_leftovers(invoice);
+    EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+}
+
+// A step that fails once the new file has its name takes the name back: the
+// failure leaves no file of it (an old file replaced is gone by then), and
+// a journal that cannot be removed leaves an old file as it was.
+TEST_P(HeldFiles, AFailureAfterTheNameIsGivenLeavesNoFileOfIt) {
+    const std::string file = path("CAT.DBA"), journal = file + "-journal", text = path("SHOP.CFG");
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> make;
+        std::string name;
+        int code;
+        bool old_stays;
+    };
+    auto fail_once_named = [] {
+        set_step_hook([](std::string_view at) {
+            if (at == "file named") rt::raise(kErrDriveNotReady);
+        });
+    };
+    const std::vector<Case> cases = {
+        {"an old journal that cannot be removed, a new name", [&] { fs::create_directory(journal); },
+         [&] { create_database(kSel, file, kHeld); }, file, kErrAccessDenied, false},
+        {"an old journal that cannot be removed, an old file",
+         [&] {
+             make_as(file, "an earlier run");
+             close_database(kSel);
+             fs::create_directory(journal);
+         },
+         [&] { create_database(kSel, file, kHeld); }, file, kErrAccessDenied, true},
+        {"a failure once named, a new database", fail_once_named, [&] { create_database(kSel, file, kHeld); }, file,
+         kErrDriveNotReady, false},
+        {"a failure once named, a database replaced",
+         [&] {
+             make_as(file, "an earlier run");
+             close_database(kSel);
+             fail_once_named();
+         },
+         [&] { create_database(kSel, file, kHeld); }, file, kErrDriveNotReady, false},
+        {"a failure once named, a text file", fail_once_named,
+         [&] {
+             ReplacementFile f(text);
+             f.write("colours");
+             f.commit();
+         },
+         text, kErrDriveNotReady, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_the_folder();
+        c.before();
+        EXPECT_EQ(error_of(c.make), c.code);
+        set_step_hook(nullptr);
+        EXPECT_FALSE(database_open(kSel));
+        fs::remove(journal);
+        if (c.old_stays)
+            EXPECT_EQ(maker_of(c.name), "an earlier run");
+        else
+            EXPECT_FALSE(fs::exists(c.name));
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+    }
+}
+
+// The order file put back under its name, whose connection then fails: the
+// name is free again, the order stays in the file held, and is put back
+// whole later.
+TEST_P(HeldFiles, APutBackThatFailsLeavesNoFileAndKeepsTheOrder) {
+    const std::string file = path("SHOP.ORD");
+    constexpr Selector kOrder = Selector::quantity;
+    create_database(kOrder, file, kHeld);
+    append_record(kOrder, "Books", SystemRecord{"n", "one"});
+    for (const char* step : {"file named", "connecting"}) {
+        SCOPED_TRACE(step);
+        fs::remove(file);
+        set_step_hook([&](std::string_view at) {
+            if (at == step) rt::raise(kErrDriveNotReady);
+        });
+        EXPECT_EQ(error_of([&] { restore_name(kOrder); }), kErrDriveNotReady);
+        set_step_hook(nullptr);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
+        EXPECT_EQ(name_state(kOrder), NameState::gone);
+    }
+    restore_name(kOrder);
+    EXPECT_EQ(name_state(kOrder), NameState::kept);
+    close_database(kOrder);
+    open_database(kOrder, file);
+    EXPECT_EQ(chain_names(kOrder), std::vector<std::string>{"Books"});
 }
 
 }  // namespace
