@@ -9,6 +9,7 @@
 #include <random>
 
 #include "catalog_program/exact_sum.h"
+#include "catalog_program/screens/error_messages.h"
 #include "catalog_program/tests/shell_fixture.h"
 #include "runtime/database.h"
 #include "runtime/error.h"
@@ -203,6 +204,23 @@ TEST_F(OrderStore, AFailingWriteLeavesNoRecordWithoutItsKey) {
     expect_records_match_keys(file, {"Books", "Games"});
     ASSERT_TRUE(open_existing_order_file("SHOP"));
     EXPECT_TRUE(ordered_categories().has_value());
+}
+
+// The order file's name removed, and taken by another program's file while
+// the order is being put back: that file is left to it, and the store is
+// refused as an order file replaced (3040).
+TEST_F(OrderStore, APutBackRefusedByAFileThatTookTheNameIs3040) {
+    ASSERT_TRUE(store_item("Toys", 0, order(0, 1, 10.0)));
+    const std::string file = in_program_dir("SHOP.ORD");
+    std::filesystem::remove(file);
+    rt::db::set_step_hook([&](std::string_view at) {
+        if (at == "replacement written" && !std::filesystem::exists(file))
+            zuvo_test::write_file(file, "another program's file");
+    });
+    EXPECT_EQ(put_order_file_in_place(), kErrOrderReplaced);
+    rt::db::set_step_hook(nullptr);
+    EXPECT_EQ(zuvo_test::read_file(file), "another program's file");
+    EXPECT_EQ(put_order_file_in_place(), kErrOrderReplaced);
 }
 
 TEST_F(OrderStore, StaleEntriesAreDroppedAndAmountsFollowTheCatalog) {

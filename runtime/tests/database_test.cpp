@@ -572,6 +572,23 @@ TEST_F(Database, AHeldFileThatLostItsNameGetsItBackWhole) {
     EXPECT_EQ(zuvo_test::read_file(file), "another program's file");
 }
 
+// The journal of a transaction that another connection has in progress is
+// no stale one: it stays, and that transaction still rolls back whole.
+TEST_F(Database, AJournalOfATransactionInProgressIsNotStale) {
+    create_database(kSel, file, Access{.hold = true});
+    append_record(kSel, "Books", product("one"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM records;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string journal = file + "-journal";
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    remove_stale_journal(kSel);
+    EXPECT_TRUE(std::filesystem::exists(journal));
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(records_in(kSel, "Books"), 1);
+}
+
 // A second program, forked, that holds the file until it is told to go.
 TEST_F(Database, AHeldFileIsRefusedToOtherProgramsAndFreedWithItsHolder) {
     create_database(kSel, file);

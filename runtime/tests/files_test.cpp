@@ -198,6 +198,28 @@ TEST_F(Files, CopyRenameDeleteAndMakeDirectory) {
     EXPECT_FALSE(file_exists("OUT"));
 }
 
+// A copy has its source's permission bits whatever the umask, as a new
+// file and over an old one, with unnamed new files and with temporary names.
+TEST_F(Files, ACopyKeepsItsSourcesModeWhateverTheUmask) {
+    const mode_t old_mask = ::umask(077);
+    for (bool unnamed : {true, false}) {
+        held::set_unnamed_files(unnamed);
+        for (mode_t mode : {0755, 0775, 0644, 0600}) {
+            SCOPED_TRACE(std::to_string(mode) + (unnamed ? " unnamed" : " temporary name"));
+            write_file("ZUVO.PRG", "program");
+            ::chmod("ZUVO.PRG", mode);
+            fs::remove("SHOP.EXE");
+            copy_file("ZUVO.PRG", "SHOP.EXE");
+            EXPECT_EQ(mode_of("SHOP.EXE"), mode);
+            ::chmod("SHOP.EXE", 0600);
+            copy_file("ZUVO.PRG", "SHOP.EXE");
+            EXPECT_EQ(mode_of("SHOP.EXE"), mode);
+        }
+    }
+    held::set_unnamed_files(true);
+    ::umask(old_mask);
+}
+
 // Within a scope the folder is read once: what this run time makes, renames
 // and removes there is found as it stands, a name another program removed is
 // not given, and a file another program makes meanwhile under another case
