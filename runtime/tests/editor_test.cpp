@@ -271,6 +271,53 @@ TEST_F(EditorTest, ColumnsOfLongLinesWithTabs) {
     }
 }
 
+// The columns of a long line are marked every so many bytes as they are
+// needed: a shorter line reached from far right, or a line that an edit just
+// before it has moved, gets marks of its own. After every key the cursor
+// stays in the text, on the column the status gives.
+TEST_F(EditorTest, ColumnMarksBelongToTheirOwnLine) {
+    using namespace key;
+    const std::string longer(100, 'a'), shorter(50, 'b'), tail(100, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t start;
+        std::vector<int> keys;
+        bool indent;
+        std::size_t want_offset;
+        std::string want_text;
+    };
+    const std::vector<Case> cases = {
+        {"Down from column 70 onto a shorter line", longer + "\n" + shorter + "\ncc", 70, {Down}, false, 151, ""},
+        {"Up from column 90 onto a shorter line", shorter + "\n" + longer, 51 + 90, {Up}, false, 50, ""},
+        {"a line joined to the one before and broken again, indented", "\t\n" + tail, 2 + 80,
+         {Home, Backspace, Enter, End}, true, 103, "\t\n\t" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_headless();
+        window(6, 25);
+        EditOptions o;
+        o.start = c.start;
+        o.indent = c.indent;
+        EditId id = open_edit(c.text, o);
+        for (std::size_t k = 0; k < c.keys.size(); ++k) {
+            send(id, {c.keys[k]});
+            auto s = edit_status(id);
+            ASSERT_LE(s->offset, s->text.size()) << "key " << k;
+            std::size_t start = s->offset;
+            while (start > 0 && s->text[start - 1] != '\n' && s->text[start - 1] != '\r') --start;
+            int col = 0;
+            for (std::size_t i = start; i < s->offset; ++i) col += s->text[i] == '\t' ? 8 - col % 8 : 1;
+            EXPECT_EQ(s->column, col + 1) << "key " << k;
+        }
+        EXPECT_EQ(edit_status(id)->offset, c.want_offset);
+        if (!c.want_text.empty()) {
+            EXPECT_EQ(edit_text(id), c.want_text);
+        }
+    }
+}
+
 TEST_F(EditorTest, TabsShowAsBlanksToTheNextStop) {
     window(3, 20);
     EditId id = open_edit(">Shoes\t$4.50", {});

@@ -138,4 +138,20 @@ TEST(Cp437, GlyphsAndBack) {
     }
 }
 
+// A message for the terminal's error line stays one line: line breaks,
+// CR LF and a lone CR alike, become blanks, and no control byte goes out raw.
+TEST(Cp437, ATerminalLineIsOneLineWithoutRawControls) {
+    struct Case {
+        std::string text;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"SHOP.DAT\nis missing", "SHOP.DAT is missing"},
+        {"SHOP.DAT\r\nis missing", "SHOP.DAT  is missing"},
+        {"half\rover", "half over"},
+        {"\x1b[2J\x07" "caf\x82", "←[2J•café"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminal_line(c.text), c.line) << c.line;
+}
+
 }  // namespace
