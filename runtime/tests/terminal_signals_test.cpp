@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,10 +16,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "runtime/database.h"
 #include "runtime/terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ public:
         resize(25, 80);
         const std::string slave = ::ptsname(master_);
         int ready[2];
-        if (::pipe(ready) != 0) return;
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
@@ -210,6 +213,34 @@ TEST(TerminalSignals, ASecondSignalWaitsForTheFirstsHandler) {
     }
     ::close(err[0]);
     EXPECT_EQ(lines, "ended by SIGTERM\n");
+}
+
+// The pipes that a program started from here (a printer command) would
+// inherit: those without close-on-exec.
+std::set<int> inherited_pipes() {
+    std::set<int> out;
+    for (int fd = 3; fd < 1024; ++fd) {
+        struct stat st {};
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC) && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) out.insert(fd);
+    }
+    return out;
+}
+
+// The terminal open, a program started from it inherits none of its pipes.
+TEST(TerminalSignals, AProgramStartedFromTheTerminalInheritsNoPipeOfIt) {
+    const std::set<int> before = inherited_pipes();
+    zuvo_test::TempDir dir;
+    const std::string list = dir.str() + "/pipes";
+    TerminalChild child([&] {
+        std::ofstream out(list);
+        for (int fd : inherited_pipes()) out << fd << "\n";
+    });
+    ASSERT_TRUE(child.ready());
+    std::set<int> after;
+    std::ifstream in(list);
+    for (int fd; in >> fd;) after.insert(fd);
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
