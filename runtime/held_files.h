@@ -5,7 +5,9 @@
 //    child inherits; another program that asks the same is refused.
 //  - A name is unlinked or replaced only by a program that holds the file
 //    the name names (checked once the hold is taken). A new file takes a
-//    free name in a step that fails when another file has taken it.
+//    free name in a step that fails when another file has taken it: a rename
+//    that refuses, else a hard link; a file system with neither is looked
+//    at before the rename.
 //  - A new file is held from its first byte and written whole and synced
 //    before it takes its name; the folder is synced once it has it. A power
 //    cut brings back the old file or the new one, never a part.
