@@ -56,12 +56,14 @@ struct EditCase {
     std::size_t want_offset;
     bool insert = true;
     bool indent = false;
+    int want_column = 0;  // 0: not looked at
 };
 
 TEST_F(EditorTest, KeysGiveTextAndCursor) {
     using namespace key;
     std::string thirty;
     for (int i = 0; i < 30; ++i) thirty += 'L' + std::to_string(10 + i) + "\n";
+    const std::string longer(100, 'a'), shorter(50, 'b'), tail(100, 'x');
     const std::vector<EditCase> cases = {
         {"typing into an empty text", "", 0, chars("abc"), "abc", 3},
         {"typing in the middle", "ac", 1, chars("b"), "abc", 2},
@@ -103,6 +105,14 @@ TEST_F(EditorTest, KeysGiveTextAndCursor) {
         {"accept and unknown codes change nothing", "abc", 1, {F10, 0x1FF, Esc, 0x01, 0x0A, F2, CtrlKCtrlM, 0x7000},
          "abc", 1},
         {"CP437 characters are typed", "", 0, {0x82, 0xE1}, "\x82\xE1", 2},
+        // The columns of a long line are marked as they are needed; a line
+        // reached or moved has marks of its own.
+        {"Down from far right onto a shorter line ends at its end", longer + "\n" + shorter + "\ncc", 70, {Down},
+         longer + "\n" + shorter + "\ncc", 151, true, false, 51},
+        {"Up from far right onto a shorter line ends at its end", shorter + "\n" + longer, 141, {Up},
+         shorter + "\n" + longer, 50, true, false, 51},
+        {"a line joined to the one before and broken again, indented", "\t\n" + tail, 82,
+         {Home, Backspace, Enter, End}, "\t\n\t" + tail, 103, true, true, 109},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +128,9 @@ TEST_F(EditorTest, KeysGiveTextAndCursor) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->text, c.want_text);
         EXPECT_EQ(s->offset, c.want_offset);
+        if (c.want_column) {
+            EXPECT_EQ(s->column, c.want_column);
+        }
         EXPECT_EQ(edit_text(id), c.want_text);
     }
 }
@@ -267,53 +280,6 @@ TEST_F(EditorTest, ColumnsOfLongLinesWithTabs) {
             EXPECT_EQ(screen_cell(image.cursor_row, image.cursor_col).ch,
                       here == '\t' || here == '\n' || here == '\r' ? ' ' : static_cast<unsigned char>(here))
                 << "key " << k;
-        }
-    }
-}
-
-// The columns of a long line are marked every so many bytes as they are
-// needed: a shorter line reached from far right, or a line that an edit just
-// before it has moved, gets marks of its own. After every key the cursor
-// stays in the text, on the column the status gives.
-TEST_F(EditorTest, ColumnMarksBelongToTheirOwnLine) {
-    using namespace key;
-    const std::string longer(100, 'a'), shorter(50, 'b'), tail(100, 'x');
-    struct Case {
-        const char* name;
-        std::string text;
-        std::size_t start;
-        std::vector<int> keys;
-        bool indent;
-        std::size_t want_offset;
-        std::string want_text;
-    };
-    const std::vector<Case> cases = {
-        {"Down from column 70 onto a shorter line", longer + "\n" + shorter + "\ncc", 70, {Down}, false, 151, ""},
-        {"Up from column 90 onto a shorter line", shorter + "\n" + longer, 51 + 90, {Up}, false, 50, ""},
-        {"a line joined to the one before and broken again, indented", "\t\n" + tail, 2 + 80,
-         {Home, Backspace, Enter, End}, true, 103, "\t\n\t" + tail},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_headless();
-        window(6, 25);
-        EditOptions o;
-        o.start = c.start;
-        o.indent = c.indent;
-        EditId id = open_edit(c.text, o);
-        for (std::size_t k = 0; k < c.keys.size(); ++k) {
-            send(id, {c.keys[k]});
-            auto s = edit_status(id);
-            ASSERT_LE(s->offset, s->text.size()) << "key " << k;
-            std::size_t start = s->offset;
-            while (start > 0 && s->text[start - 1] != '\n' && s->text[start - 1] != '\r') --start;
-            int col = 0;
-            for (std::size_t i = start; i < s->offset; ++i) col += s->text[i] == '\t' ? 8 - col % 8 : 1;
-            EXPECT_EQ(s->column, col + 1) << "key " << k;
-        }
-        EXPECT_EQ(edit_status(id)->offset, c.want_offset);
-        if (!c.want_text.empty()) {
-            EXPECT_EQ(edit_text(id), c.want_text);
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "runtime/output.h"
 #include "tests/support/db_lock.h"
 #include "tests/support/errors.h"
+#include "tests/support/made_files.h"
 #include "tests/support/other_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,6 +34,9 @@ namespace {
 using namespace rt;
 using namespace rt::db;
 using zuvo_test::error_of;
+using zuvo_test::hidden_files;
+using zuvo_test::make_as;
+using zuvo_test::maker_of;
 using zuvo_test::OtherProgram;
 using zuvo_test::read_file;
 using zuvo_test::write_file;
@@ -42,53 +46,9 @@ constexpr Selector kSel = Selector::system;
 constexpr Selector kOther = Selector::master;
 constexpr Access kHeld{.hold = true};
 
-// The names in the folder that begin with ".".
-std::set<std::string> hidden_files(const fs::path& dir) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.') out.insert(e.path().filename().string());
-    return out;
-}
+class HeldFiles : public zuvo_test::NewFilesTest {};
 
-// Who made the database file: the one record of its chain "Made".
-std::string maker_of(const std::string& file) {
-    open_database(kSel, file);
-    std::string who;
-    if (auto r = first_record(kSel, "Made")) who = fetch_as<SystemRecord>(kSel, *r).text;
-    close_database(kSel);
-    return who;
-}
-
-void make_as(const std::string& file, const std::string& who, Access access = {}) {
-    create_database(kSel, file, access);
-    append_record(kSel, "Made", SystemRecord{"by", who});
-}
-
-// Each test runs with unnamed new files and, as on a file system without
-// them, with temporary names.
-class HeldFiles : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        unsetenv("ZUVO_DRIVE_A");
-        held::set_unnamed_files(GetParam());
-    }
-    void TearDown() override {
-        set_step_hook(nullptr);
-        held::set_unnamed_files(true);
-        close_database(kSel);
-        close_database(kOther);
-        close_database(Selector::quantity);
-    }
-    bool unnamed() const { return GetParam(); }
-    std::string path(const std::string& name) const { return dir.str() + "/" + name; }
-    void empty_the_folder() const {
-        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    }
-    zuvo_test::TempDir dir;
-};
-
-INSTANTIATE_TEST_SUITE_P(NewFiles, HeldFiles, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Unnamed" : "TemporaryName"; });
+INSTANTIATE_TEST_SUITE_P(NewFiles, HeldFiles, ::testing::Values(true, false), zuvo_test::new_files_name);
 
 // Two programs create one held file at once, the first stopped at each of
 // its steps in turn while the second makes it from start to end: one of them

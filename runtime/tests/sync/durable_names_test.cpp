@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,14 @@
 #include "runtime/held_files.h"
 #include "runtime/output.h"
 #include "runtime/tests/sync/shims.h"
+#include "tests/support/made_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace rt;
 using namespace rt::db;
+using zuvo_test::hidden_files;
 namespace fs = std::filesystem;
 
 constexpr Selector kSel = Selector::system;
@@ -55,6 +58,14 @@ std::vector<std::string> names_given(const std::function<void()>& operation) {
     return given;
 }
 
+// A file made, new or in the place of an old one, by one operation.
+struct Made {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> operation;
+    std::string file;
+};
+
 class DurableNames : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { held::set_unnamed_files(GetParam()); }
@@ -69,6 +80,27 @@ protected:
         create_database(kSel, path(name));
         append_record(kSel, "Books", SystemRecord{"n", name});
         close_database(kSel);
+    }
+    // Files made in this folder.
+    std::vector<Made> made_files() {
+        return {
+            {"an order file made", [] {}, [this] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
+            {"an order file made again", [this] { make_database("SHOP.ORD"); },
+             [this] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
+            {"a new text file", [] {},
+             [this] {
+                 ReplacementFile f(path("SHOP.CFG"));
+                 f.write("colours");
+                 f.commit();
+             },
+             "SHOP.CFG"},
+            {"a program copied",
+             [this] {
+                 zuvo_test::write_file(path("ZUVO.PRG"), "program");
+                 ::chmod(path("ZUVO.PRG").c_str(), 0775);
+             },
+             [this] { copy_file(path("ZUVO.PRG"), path("SHOP.EXE")); }, "SHOP.EXE"},
+        };
     }
     zuvo_test::TempDir dir;
 };
@@ -148,14 +180,6 @@ TEST_P(DurableNames, AnUnnamedFileThatCannotBeMadeGivesWayToATemporaryName) {
     }
 }
 
-// The names in the folder that begin with ".".
-std::vector<std::string> hidden_files(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
-    return out;
-}
-
 mode_t mode_of(const std::string& file) {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -167,36 +191,12 @@ mode_t mode_of(const std::string& file) {
 TEST_P(DurableNames, AnUnnamedFileThatCannotBeLinkedGivesWayToATemporaryName) {
     shim::file_system.no_link_by_fd = true;
     const mode_t old_mask = ::umask(077);
-    struct Case {
-        const char* what;
-        std::function<void()> before;
-        std::function<void()> operation;
-        std::string file;
-    };
-    const std::vector<Case> cases = {
-        {"an order file made", [] {}, [&] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
-        {"an order file made again", [&] { make_database("SHOP.ORD"); },
-         [&] { create_database(kSel, path("SHOP.ORD"), {.hold = true}); }, "SHOP.ORD"},
-        {"a new text file", [] {},
-         [&] {
-             ReplacementFile f(path("SHOP.CFG"));
-             f.write("colours");
-             f.commit();
-         },
-         "SHOP.CFG"},
-        {"a program copied",
-         [&] {
-             zuvo_test::write_file(path("ZUVO.PRG"), "program");
-             ::chmod(path("ZUVO.PRG").c_str(), 0775);
-         },
-         [&] { copy_file(path("ZUVO.PRG"), path("SHOP.EXE")); }, "SHOP.EXE"},
-    };
-    for (const Case& c : cases) {
+    for (const Made& c : made_files()) {
         SCOPED_TRACE(c.what);
         c.before();
         EXPECT_FALSE(names_given(c.operation).empty());
         close_database(kSel);
-        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
     }
     ::umask(old_mask);
     open_database(kSel, path("SHOP.ORD"));
@@ -210,27 +210,7 @@ TEST_P(DurableNames, AnUnnamedFileThatCannotBeLinkedGivesWayToATemporaryName) {
 // is told and the name given back, so that no file is left that a failure
 // said it did not make (an old file replaced is gone by then).
 TEST_P(DurableNames, ANameThatCannotBeMadeDurableIsGivenBack) {
-    struct Case {
-        const char* what;
-        std::function<void()> before;
-        std::function<void()> operation;
-        std::string file;
-    };
-    const std::vector<Case> cases = {
-        {"a new database file", [] {}, [&] { create_database(kSel, path("NEW.DBA"), {.hold = true}); }, "NEW.DBA"},
-        {"a database file replaced", [&] { make_database("OLD.DBA"); },
-         [&] { create_database(kSel, path("OLD.DBA")); }, "OLD.DBA"},
-        {"a new text file", [] {},
-         [&] {
-             ReplacementFile f(path("SHOP.CFG"));
-             f.write("colours");
-             f.commit();
-         },
-         "SHOP.CFG"},
-        {"a copy", [&] { zuvo_test::write_file(path("ZUVO.PRG"), "program"); },
-         [&] { copy_file(path("ZUVO.PRG"), path("SHOP.EXE")); }, "SHOP.EXE"},
-    };
-    for (const Case& c : cases) {
+    for (const Made& c : made_files()) {
         SCOPED_TRACE(c.what);
         c.before();
         shim::file_system.folder_sync_error = EIO;
@@ -238,7 +218,7 @@ TEST_P(DurableNames, ANameThatCannotBeMadeDurableIsGivenBack) {
         shim::file_system.folder_sync_error = 0;
         EXPECT_FALSE(database_open(kSel));
         EXPECT_FALSE(fs::exists(path(c.file)));
-        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
     }
 }
 

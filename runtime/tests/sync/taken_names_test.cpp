@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "runtime/step_hook.h"
 #include "runtime/tests/sync/shims.h"
 #include "tests/support/errors.h"
+#include "tests/support/made_files.h"
 #include "tests/support/other_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +28,9 @@ namespace {
 using namespace rt;
 using namespace rt::db;
 using zuvo_test::error_of;
+using zuvo_test::hidden_files;
+using zuvo_test::make_as;
+using zuvo_test::maker_of;
 using zuvo_test::OtherProgram;
 namespace fs = std::filesystem;
 
@@ -33,48 +38,17 @@ constexpr Selector kSel = Selector::system;
 constexpr Selector kOther = Selector::master;
 constexpr Access kHeld{.hold = true};
 
-std::vector<std::string> hidden_files(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] == '.') out.push_back(e.path().filename().string());
-    return out;
-}
-
-// Who made the database file: the one record of its chain "Made".
-std::string maker_of(const std::string& file) {
-    open_database(kSel, file);
-    std::string who;
-    if (auto r = first_record(kSel, "Made")) who = fetch_as<SystemRecord>(kSel, *r).text;
-    close_database(kSel);
-    return who;
-}
-
-void make_as(const std::string& file, const std::string& who, Access access = {}) {
-    create_database(kSel, file, access);
-    append_record(kSel, "Made", SystemRecord{"by", who});
-}
-
 std::string last_part(const std::string& path) { return fs::path(path).filename().string(); }
 
-class TakenNames : public ::testing::TestWithParam<bool> {
+class TakenNames : public zuvo_test::NewFilesTest {
 protected:
-    void SetUp() override { held::set_unnamed_files(GetParam()); }
     void TearDown() override {
         shim::reset();
-        set_step_hook(nullptr);
-        held::set_unnamed_files(true);
-        close_database(kSel);
-        close_database(kOther);
+        NewFilesTest::TearDown();
     }
-    std::string path(const std::string& name) const { return dir.str() + "/" + name; }
-    void empty_the_folder() const {
-        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    }
-    zuvo_test::TempDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(NewFiles, TakenNames, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Unnamed" : "TemporaryName"; });
+INSTANTIATE_TEST_SUITE_P(NewFiles, TakenNames, ::testing::Values(true, false), zuvo_test::new_files_name);
 
 // Where the rename cannot refuse a taken name (NFS, SMB), a free name is
 // taken by a hard link: a program stopped just before it gives the name,
@@ -126,7 +100,7 @@ TEST_P(TakenNames, WithoutARefusingRenameAHardLinkTakesTheNameInOneStep) {
         shim::file_system = {};
         EXPECT_TRUE(held_elsewhere(file));
         EXPECT_EQ(maker_of(file), "second");
-        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
     }
 }
 
@@ -152,7 +126,7 @@ TEST_P(TakenNames, AHeldFileIsNotTakenForAFreeName) {
         EXPECT_EQ(error_of([&] { make_as(file, "this one", kHeld); }), kErrLockViolation);
         shim::file_system = {};
         EXPECT_EQ(maker_of(file), "holder");
-        EXPECT_EQ(hidden_files(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(hidden_files(dir.path()), std::set<std::string>{});
     }
 }
 
