@@ -132,7 +132,7 @@ bool no_hard_links(int e) { return e == EPERM || e == EOPNOTSUPP || e == ENOSYS;
 bool take_free_name(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    // A file system that cannot refuse in the rename (NFS, SMB): a hard
+    // A file system that cannot refuse in the rename (NFS): a hard
     // link refuses a taken name.
     if (::link(from.c_str(), to.c_str()) == 0) {
         if (::unlink(from.c_str()) == 0) return true;

@@ -50,7 +50,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(NewFiles, TakenNames, ::testing::Values(true, false), zuvo_test::new_files_name);
 
-// Where the rename cannot refuse a taken name (NFS, SMB), a free name is
+// Where the rename cannot refuse a taken name (NFS), a free name is
 // taken by a hard link: a program stopped just before it gives the name,
 // while a second one makes the file from start to end, is refused (7033)
 // and the second one keeps its file: a create, the order file put back
