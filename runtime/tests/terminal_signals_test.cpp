@@ -66,8 +66,9 @@ public:
         char c = 0;
         ready_ = ::read(ready[0], &c, 1) == 1;
         ::close(ready[0]);
-        // What the child drew is in the terminal's buffer by now.
-        if (ready_) ready_ = take_output().find(kReady) != std::string::npos;
+        // What the child drew was written by now, though the terminal may
+        // pass it on later.
+        if (ready_) ready_ = wait_output(kReady);
     }
     ~TerminalChild() {
         if (pid_ > 0) {
@@ -120,6 +121,12 @@ public:
             out.append(buf, static_cast<std::size_t>(n));
         }
         return out;
+    }
+    // Takes the output until it holds text; false after ten seconds.
+    bool wait_output(std::string_view text) {
+        std::string out;
+        for (int i = 0; i < 100 && out.find(text) == std::string::npos; ++i) out += take_output(100);
+        return out.find(text) != std::string::npos;
     }
     // Everything the child writes until it ends (the pseudo terminal's
     // slave side closes with it).

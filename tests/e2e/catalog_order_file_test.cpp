@@ -13,7 +13,6 @@
 namespace zuvo_test {
 namespace {
 
-const std::string kTotalsLabel = "Subtotal for this category =";
 const std::string kInUse = "The order is in use by";
 
 class CatalogOrderFile : public CatalogSession {
@@ -78,9 +77,11 @@ TEST_F(CatalogOrderFile, TheSameInvoiceAfterARestart) {
     // cent, and both invoices say $0.52.
     t().type("5");
     t().keys({"Enter"});
+    ASSERT_TRUE(wait_subtotal("$51.50")) << t().screen_text();
     step({"BSpace"}, "     Pear");
     t().type("1");
-    step({"Enter"}, "$10.30 ");
+    t().keys({"Enter"});
+    ASSERT_TRUE(wait_subtotal("$10.30")) << t().screen_text();
     escape(kTotalsLabel);
     t().keys({"Escape"});
     step({"i", "p", "c"}, "Press <cr> to cycle through fields.");
@@ -88,8 +89,7 @@ TEST_F(CatalogOrderFile, TheSameInvoiceAfterARestart) {
         if (!field.empty()) t().type(field);
         t().keys({"Enter"});
     }
-    t().keys({"Escape"});
-    step({"Escape", "Escape", "Escape"}, "Colors");
+    close_boxes(4);
     const std::string first = write_invoice();
     EXPECT_NE(first.find("\tSALES 5.00% of subtotal" + std::string(25, ' ') + " " + std::string(10, ' ') + "$0.52\r\n"),
               std::string::npos)

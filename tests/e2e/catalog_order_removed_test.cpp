@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTotalsLabel = "Subtotal for this category =";
 
 class CatalogOrderRemoved : public CatalogSession {
 protected:
@@ -33,10 +32,6 @@ protected:
         t().keys({"Down"});
         t().type("3");
         step({"Enter"}, subtotal);
-    }
-    void close_category() {
-        escape(kTotalsLabel);
-        t().keys({"Escape"});
     }
     // A new start shows the order of $27.50 whole.
     void expect_whole_order() {

@@ -12,7 +12,6 @@
 namespace zuvo_test {
 namespace {
 
-const std::string kTotalsLabel = "Subtotal for this category =";
 
 class CatalogOrdering : public CatalogSession {
 protected:
@@ -32,11 +31,6 @@ protected:
         for (int i = 0; i < place; ++i) t().keys({"Down"});
         step({"Enter"}, kTotalsLabel);
     }
-    // Esc leaves the item screen, a second Esc closes the Select box.
-    void close_category() {
-        escape(kTotalsLabel);
-        t().keys({"Escape"});
-    }
 };
 
 TEST_F(CatalogOrdering, QuantitiesAndSubtotalsOutliveARestart) {
@@ -46,7 +40,8 @@ TEST_F(CatalogOrdering, QuantitiesAndSubtotalsOutliveARestart) {
     t().type("2");
     t().keys({"Down"});
     t().type("1");
-    step({"Enter"}, "$6.25");  // the category subtotal on the totals line
+    t().keys({"Enter"});
+    ASSERT_TRUE(wait_subtotal("$6.25")) << t().screen_text();
     EXPECT_NE(line(18).find("Books"), std::string::npos) << t().screen_text();
     EXPECT_NE(line(1).find("$5.00"), std::string::npos) << t().screen_text();
     close_category();

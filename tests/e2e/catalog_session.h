@@ -21,6 +21,7 @@
 namespace zuvo_test {
 
 inline const std::string kCatalogCredits = "Press any key to continue";
+inline const std::string kTotalsLabel = "Subtotal for this category =";
 
 struct CatalogContents {
     std::string title = "The Kite Shop\n";
@@ -91,8 +92,10 @@ protected:
         ASSERT_TRUE(t().wait_gone(kCatalogCredits)) << t().screen_text();
         ASSERT_TRUE(t().wait_for("Colors")) << t().screen_text();
     }
-    // Waits until a file exists and its size stays put.
-    static bool wait_for_file(const std::filesystem::path& p) {
+    // Waits until a file exists and its size stays put. The file is what
+    // the keys sent before did: the screen may be read after.
+    bool wait_for_file(const std::filesystem::path& p) {
+        if (session) session->keys_handled();
         for (int i = 0; i < 100; ++i) {
             if (std::filesystem::exists(p)) {
                 auto size = std::filesystem::file_size(p);
@@ -118,6 +121,21 @@ protected:
         t().type(card);
         t().keys({"Enter"});
         if (!t().wait_gone("Card or check number")) fail_step("the card window stays\n" + t().screen_text());
+    }
+    // Waits until the totals row of the item screen shows the amount.
+    bool wait_subtotal(const std::string& amount) {
+        return t().wait_until(
+            [&](const Picture& p) {
+                for (const auto& row : p.rows)
+                    if (row.find(kTotalsLabel) != std::string::npos) return row.find(amount) != std::string::npos;
+                return false;
+            },
+            std::chrono::seconds(10), false, "the subtotal " + amount);
+    }
+    // Esc leaves the item screen, a second Esc closes the Select box.
+    void close_category() {
+        escape(kTotalsLabel);
+        close_boxes(1);
     }
     // Esc until no box is open, then Quit: exit code 0.
     void quit_catalog() {

@@ -69,6 +69,12 @@ TEST(EditProbe, AnotherLayoutChangesTheControlKeys) {
     t.keys({"Home"});
     t.type("Y ");
     t.keys({"Home", "F4"});
+    // The text after F4 is the one after the first Home: the key help that
+    // F1 opens shows that the keys before it were taken.
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for("Keys  (F1: PROBE.HLP  Esc: back)")) << t.screen_text();
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.wait_gone("Keys  (F1")) << t.screen_text();
     ASSERT_TRUE(t.wait_for("│abcX ")) << t.screen_text();
     t.keys({"Escape"});
     ASSERT_EQ(t.wait_exit(), 0);

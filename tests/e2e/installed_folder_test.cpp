@@ -53,7 +53,7 @@ TEST_F(InstalledFolder, ProgramsAreStrippedAndABuildCopiesTheInstalledCatalogPro
     escape("cLose");
     step({"m", "d"}, "Directory:");
     t().type("OUT");
-    step({"Enter"}, "│Directory");
+    step_gone({"Enter"}, "Directory:");
     ASSERT_TRUE(wait_for_file(out() / "SHOP.EXE") && wait_for_file(out() / "SHOP.DAT")) << t().screen_text();
     if (!t().wait_gone("Please wait")) fail_step("the build did not end\n" + t().screen_text());
     EXPECT_EQ(out_file("SHOP.EXE"), file("ZUVO.PRG"));

@@ -41,6 +41,7 @@ TEST_F(KitScreens, ProductEntryStoresEveryItemWithBothIndexes) {
     set_categories({"Tools", "Toys"});
     open_product_entry(0, "Tools");
     type_lines({">Hammer $12.50 A fine hammer", "with a wooden handle.", ">Saw $ 4", ">nail $0.05 per piece"});
+    ASSERT_TRUE(t().wait_for("Line 4  Col 22")) << t().screen_text();
     step({"F10"}, "Line 1  Col 1");
     EXPECT_TRUE(t().wait_gone("Hammer")) << t().screen_text();
     EXPECT_NE(line(7).find("│ Tools "), std::string::npos) << line(7);
@@ -89,12 +90,13 @@ TEST_F(KitScreens, ProductEntryShowsEachCheckerErrorAtItsPlace) {
         type_lines(c.lines);
         step({"F10"}, c.message);
         EXPECT_TRUE(cursor_at(c.col, c.row)) << c.message;
-        // The header goes with the message; Esc does not close on an error.
+        // The header goes with the message; Esc does not close on an error:
+        // the keys after it still edit the text.
         EXPECT_EQ(line(7).find("│ Tools "), std::string::npos) << line(7);
-        step({"Escape"}, c.message);
-        t().keys({"C-q", "C-r"});
+        t().keys({"Escape", "C-q", "C-r"});
         for (std::size_t i = 0; i <= c.lines.size(); ++i) t().keys({"C-y"});
         ASSERT_TRUE(t().wait_gone(c.message)) << t().screen_text();
+        EXPECT_NE(t().screen_text().find("F10:Accept"), std::string::npos) << t().screen_text();
     }
     escape("F10:Accept");
     quit_from(3);

@@ -80,8 +80,7 @@ TEST_F(KitScreensFiles, DirectoryBuildCopiesTheCatalogProgram) {
     write_required_sections();
     step({"m", "d"}, "Directory:");
     t().type("OUT");
-    step({"Enter"}, "│Directory");
-    ASSERT_TRUE(t().wait_gone("Directory:")) << t().screen_text();
+    step_gone({"Enter"}, "Directory:");
     quit_from(1);
 
     EXPECT_EQ(file("OUT/SHOP.EXE"), file("ZUVO.PRG"));
@@ -121,7 +120,8 @@ TEST_F(KitScreensFiles, RetryOfABuildOnADriveNotReadyKeepsOneLine) {
     t().type("A:");
     step({"Enter"}, "Drive is not ready.");
     EXPECT_TRUE(t().wait_for("RETRY")) << t().screen_text();
-    step({"Enter"}, "│A:");
+    step_gone({"Enter"}, "Drive is not ready.");
+    EXPECT_TRUE(t().wait_for("│A:")) << t().screen_text();
     std::filesystem::create_directory(stick);
     t().keys({"Enter"});
     ASSERT_TRUE(t().wait_gone("Directory:")) << t().screen_text();

@@ -16,14 +16,28 @@ class KitScreensRevise : public KitScreens {
 protected:
     void open_revise() { step({"r", "Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit"); }
 
-    std::string row_line(int row) { return columns(line(kFirstRow + row), 11, 40); }
-    std::string row_mark(int row) { return columns(line(kFirstRow + row), 64, 3); }
+    static std::string row_line(const zuvo_test::Picture& p, int row) { return columns(p.row(kFirstRow + row), 11, 40); }
+    static std::string row_mark(const zuvo_test::Picture& p, int row) { return columns(p.row(kFirstRow + row), 64, 3); }
+    std::string row_line(int row) { return row_line(t().picture(), row); }
 
-    std::vector<int> marked_rows() {
+    static std::vector<int> marked_rows(const zuvo_test::Picture& p) {
         std::vector<int> rows;
         for (int r = 0; r < kRows; ++r)
-            if (row_mark(r) == "del") rows.push_back(r);
+            if (row_mark(p, r) == "del") rows.push_back(r);
         return rows;
+    }
+    std::vector<int> marked_rows() { return marked_rows(t().picture()); }
+
+    // Waits until the list shows these items from its first row, and the
+    // marks on these rows.
+    bool list_shows(const std::vector<std::string>& items, const std::vector<int>& marks) {
+        return t().wait_until(
+            [&](const zuvo_test::Picture& p) {
+                for (std::size_t r = 0; r < items.size(); ++r)
+                    if (trim(row_line(p, static_cast<int>(r))) != items[r]) return false;
+                return marked_rows(p) == marks;
+            },
+            std::chrono::seconds(10), false, "the list in a new order");
     }
 
     // The highlighted row and its item, found by marking it and taking the
@@ -31,14 +45,13 @@ protected:
     std::pair<int, std::string> current() {
         t().keys({"DC"});
         std::pair<int, std::string> found{-1, ""};
-        for (int i = 0; i < 100 && found.first < 0; ++i) {
-            for (int r = 0; r < kRows; ++r)
-                if (row_mark(r) == "del") found = {r, trim(row_line(r))};
-            if (found.first < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        t().wait_until([&](const zuvo_test::Picture& p) {
+            const auto marked = marked_rows(p);
+            if (marked.size() == 1) found = {marked[0], trim(row_line(p, marked[0]))};
+            return !marked.empty();
+        });
         t().keys({"DC"});
-        for (int i = 0; i < 100 && !marked_rows().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t().wait_until([&](const zuvo_test::Picture& p) { return marked_rows(p).empty(); });
         return found;
     }
 
@@ -107,14 +120,16 @@ TEST_F(KitScreensRevise, MarksFollowTheirRecordsThroughSortAndUnsort) {
     t().keys({"DC", "Down", "Down", "DC"});
     ASSERT_TRUE(t().wait_for("$3.00 del")) << t().screen_text();
     EXPECT_EQ(marked_rows(), (std::vector<int>{0, 2}));
-    step({"F2"}, "│alpha");
-    ASSERT_TRUE(t().wait_for("$1.00 del")) << t().screen_text();
+    const std::vector<std::string> sorted = {"alpha", "Beta", "Mid", "Zeta"};
+    t().keys({"F2"});
+    ASSERT_TRUE(list_shows(sorted, {2, 3})) << t().screen_text();
     EXPECT_EQ(trim(row_line(3)), "Zeta");
     EXPECT_EQ(marked_rows(), (std::vector<int>{2, 3}));
-    step({"F3"}, "│Zeta");
-    ASSERT_TRUE(t().wait_for("$3.00 del")) << t().screen_text();
+    t().keys({"F3"});
+    ASSERT_TRUE(list_shows({"Zeta", "alpha", "Mid", "Beta"}, {0, 2})) << t().screen_text();
     EXPECT_EQ(marked_rows(), (std::vector<int>{0, 2}));
-    step({"F2"}, "│alpha");
+    t().keys({"F2"});
+    ASSERT_TRUE(list_shows(sorted, {2, 3})) << t().screen_text();
     // Esc deletes the marked records; the list opens again without them.
     escape("F2:Sort");
     open_revise();
@@ -145,7 +160,8 @@ TEST_F(KitScreensRevise, EditsTheHighlightedProductAsText) {
     EXPECT_TRUE(t().wait_for("F2:Sort  F3:Unsort")) << t().screen_text();
 
     // Two items are refused, the cursor on the second ">"; nothing changes.
-    step({"Enter"}, "$4.75 ");
+    step({"Enter"}, "Line 1  Col 1");
+    EXPECT_EQ(line(8).rfind("│>Saw    $4.75 ", 0), 0u) << line(8);
     t().keys({"C-q", "C-c", "Enter"});
     t().type(">Nail $1");
     step({"Escape"}, "Only one item can replace this product: remove the second '>'.");
@@ -153,7 +169,8 @@ TEST_F(KitScreensRevise, EditsTheHighlightedProductAsText) {
     t().keys({"C-q", "C-y", "BSpace"});
     escape("Line ");
     // A text emptied to nothing closes the editor and changes nothing.
-    step({"Enter"}, "$4.75 ");
+    step({"Enter"}, "Line 1  Col 1");
+    EXPECT_EQ(line(8).rfind("│>Saw    $4.75 ", 0), 0u) << line(8);
     t().keys({"C-q", "C-r", "C-y", "C-y"});
     escape("Line ");
     EXPECT_EQ(trim(row_line(1).substr(0, 3)), "Saw");

@@ -36,6 +36,8 @@ template <class Session>
 class KitScreensOn : public Session {
 protected:
     using Session::escape;
+    using Session::step_changes;
+    using Session::step_gone;
     using Session::quit;
     using Session::start;
     using Session::step;
@@ -68,7 +70,8 @@ protected:
     // With the Catalog box open: the Product Entry editor of the n-th
     // category (from 0).
     void open_product_entry(int n, const std::string& category) {
-        step({"p"}, "Product Entry");
+        // The category list opens over the Catalog box, which names it.
+        step_changes({"p"});
         for (int i = 0; i < n; ++i) t().keys({"Down"});
         step({"Enter"}, "F10:Accept");
         if (!t().wait_for("│ " + category)) zuvo_test::fail_step("no editor for " + category + "\n" + t().screen_text());
@@ -96,13 +99,7 @@ protected:
     }
 
     // Waits until the cursor stands at (col, row).
-    bool cursor_at(int col, int row) {
-        for (int i = 0; i < 100; ++i) {
-            if (t().cursor() == std::make_pair(col, row)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    bool cursor_at(int col, int row) { return t().wait_cursor(col, row); }
 };
 
 using KitScreens = KitScreensOn<zuvo_test::KitSession>;

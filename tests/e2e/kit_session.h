@@ -71,10 +71,32 @@ protected:
         if (!t().wait_for(shows))
             fail_step("after " + keys.back() + " the screen does not show \"" + shows + "\"\n" + t().screen_text());
     }
+    // Sends keys that change the screen, with no text of their own to wait
+    // for (a list box over the item that names it), and waits for a change.
+    void step_changes(const std::vector<std::string>& keys) {
+        t().keys(keys);
+        if (!t().wait_changed()) fail_step("after " + keys.back() + " the screen stays\n" + t().screen_text());
+    }
+    // Sends keys and waits until the text is gone from the screen.
+    void step_gone(const std::vector<std::string>& keys, const std::string& gone) {
+        t().keys(keys);
+        if (!t().wait_gone(gone))
+            fail_step("after " + keys.back() + " the screen still shows \"" + gone + "\"\n" + t().screen_text());
+    }
     // Esc on its own, so that it is not taken for the start of a key.
-    void escape(const std::string& gone) {
-        t().keys({"Escape"});
-        if (!t().wait_gone(gone)) fail_step("after Escape the screen still shows \"" + gone + "\"\n" + t().screen_text());
+    void escape(const std::string& gone) { step_gone({"Escape"}, gone); }
+    // Esc n times, the last one closing the box hung from the menu bar: the
+    // bar's lower edge (row 2) is whole again.
+    void close_boxes(int n) {
+        for (int i = 0; i < n; ++i) t().keys({"Escape"});
+        if (!t().wait_until([](const Picture& p) { return p.row(2).find("┌") == std::string::npos; },
+                            std::chrono::seconds(10), false, "no box under the menu bar"))
+            fail_step("a box stays open under the menu bar\n" + t().screen_text());
+    }
+    // Waits until the text stands highlighted (an item, a dialog's button).
+    bool wait_highlighted(const std::string& text) {
+        return t().wait_until([&](const Picture& p) { return p.attributes.find(kHighlight + text) != std::string::npos; },
+                              std::chrono::seconds(10), true, text + " highlighted");
     }
 
     // Sends keys, then checks the text row of a framed edit line: its cells
@@ -87,7 +109,12 @@ protected:
     void expect_field_view(const FieldView& v, int row, int col) {
         SCOPED_TRACE(v.cells);
         t().keys(v.keys);
-        if (!t().wait_for("│" + v.cells + "│"))
+        // Both cells and cursor: a key may move the cursor only.
+        const auto shown = [&](const Picture& p) {
+            return columns(p.row(row), col, static_cast<int>(v.cells.size())) == v.cells &&
+                   p.cursor == std::make_pair(v.cursor_col, row);
+        };
+        if (!t().wait_until(shown, std::chrono::seconds(10), false, "\"" + v.cells + "\" and the cursor"))
             fail_step("the line does not show \"" + v.cells + "\"\n" + t().screen_text());
         EXPECT_EQ(columns(line(row), col, static_cast<int>(v.cells.size())), v.cells);
         EXPECT_EQ(t().cursor(), std::make_pair(v.cursor_col, row));

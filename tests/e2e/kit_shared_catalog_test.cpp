@@ -250,7 +250,7 @@ TEST_F(KitSharedCatalog, UnderAReaderAStoreIsRefusedAndTheTextStaysInTheEditor) 
         escape(kLocked);
         EXPECT_TRUE(t().wait_for("│Our My shop")) << t().screen_text();
     }
-    escape(kEditing);
+    escape("│Our My shop");
     quit_from(1);
 
     CatalogFile db(dir.path() / "SHOP.DBA");

@@ -97,8 +97,8 @@ TEST_F(Kit, QuitWritesTheSettingsAndTheNextStartTakesThemBack) {
     step({"c", "w"}, "Frame");
     step({"s"}, "<cr>-accept ; <esc>-abort");
     t().keys({"Right"});
-    step({"Enter"}, "Version 3.04");
-    ASSERT_TRUE(t().wait_gone("<cr>-accept")) << t().screen_text();
+    step_gone({"Enter"}, "<cr>-accept");
+    ASSERT_TRUE(t().wait_for("Version 3.04")) << t().screen_text();
     EXPECT_NE(t().screen_with_attributes().find("\x1b[44m"), std::string::npos);
     escape("Frame");
     escape("Menu");
@@ -167,8 +167,8 @@ TEST_F(Kit, OpenShowsTheCatalogAndItsCategoriesAndDeleteClosesIt) {
     // Deleting the open catalog closes it: the banner is blank and the
     // categories are gone.
     step({"f", "d"}, "HOME");
-    step({"Down", "Enter"}, "HOME");
-    ASSERT_TRUE(t().wait_gone("Active File : SHOP")) << t().screen_text();
+    step_gone({"Down", "Enter"}, "Active File : SHOP");
+    ASSERT_TRUE(t().wait_for("HOME")) << t().screen_text();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "SHOP.DBA"));
     EXPECT_EQ(t().screen_text().find("SHOP"), std::string::npos);
     escape("HOME");
@@ -206,8 +206,8 @@ TEST_F(Kit, RetryAfterAFailedDirectoryBuildKeepsOneEditLine) {
     step({"Enter"}, "Directory:");
     t().type("A:\\OUT");
     step({"Enter"}, "Drive is not ready.");
-    step({"Enter"}, "Directory:");
-    ASSERT_TRUE(t().wait_gone("Drive is not ready.")) << t().screen_text();
+    step_gone({"Enter"}, "Drive is not ready.");
+    ASSERT_TRUE(t().wait_for("Directory:")) << t().screen_text();
     EXPECT_NE(t().screen_text().find("A:\\OUT"), std::string::npos);
     // One Esc closes the one edit line.
     escape("Directory:");

@@ -42,8 +42,11 @@ protected:
         EXPECT_EQ(t().screen(), rows) << t().screen_text();
     }
     // The screen once the program has drawn all it draws for the keys sent:
-    // the same in two captures in a row.
-    std::vector<std::string> settled_screen() {
+    // first what only the screen after them shows (the keys were handled),
+    // then the same in two captures in a row (the drawing is done).
+    std::vector<std::string> settled_screen(const TmuxSession::Condition& drawn, const std::string& what) {
+        if (!t().wait_until(drawn, std::chrono::seconds(10), true, what))
+            fail_step("the screen does not show " + what + "\n" + t().screen_text());
         auto last = t().screen();
         for (int i = 0; i < 100; ++i) {
             usleep(50000);
@@ -53,23 +56,22 @@ protected:
         }
         fail_step("the screen does not settle\n" + t().screen_text());
     }
+    std::vector<std::string> settled_on(const std::string& item) {
+        return settled_screen(
+            [&](const Picture& p) { return p.attributes.find(kHighlight + item) != std::string::npos; },
+            item + " highlighted");
+    }
     // A RETRY/ABORT dialog that has taken Right: ABORT highlighted. Only a
     // dialog drawn after the keys sent before can show it so.
     void expect_abort_highlighted(const std::string& message) {
-        for (int i = 0; i < 100; ++i) {
-            if (t().screen_with_attributes().find(kHighlight + "ABORT") != std::string::npos) {
-                expect_dialog(message);
-                return;
-            }
-            usleep(50000);
-        }
-        fail_step("no dialog with ABORT highlighted\n" + t().screen_text());
+        if (!wait_highlighted("ABORT")) fail_step("no dialog with ABORT highlighted\n" + t().screen_text());
+        expect_dialog(message);
     }
     // Screen in the Window box that the keys open, with a new background:
     // the screen shows what it showed before; Esc closes the Window box.
     void change_screen_colour(const std::vector<std::string>& to_window_box) {
-        step(to_window_box, "Frame");
-        const auto before = settled_screen();
+        t().keys(to_window_box);
+        const auto before = settled_screen([](const Picture& p) { return p.shows("Frame"); }, "the Window box");
         step({"s"}, "Screen color");
         t().keys({"Right"});
         t().keys({"Enter"});
@@ -82,15 +84,15 @@ protected:
 TEST_F(ScreensOnTop, CatalogDialogsStayWholeOverTheirBoxes) {
     struct Case {
         std::vector<std::string> moves;  // to the item; Enter chooses it
-        int boxes;                        // open afterwards
+        std::string item;
+        int boxes;  // open afterwards
     };
     // Invoice > View, and Invoice > Output > File: no customer data yet.
-    const std::vector<Case> cases = {{{"i", "Down"}, 1}, {{"i", "o", "Down"}, 2}};
+    const std::vector<Case> cases = {{{"i", "Down"}, "View", 1}, {{"i", "o", "Down"}, "File", 2}};
     start_past_credits();
     for (const auto& c : cases) {
         for (const auto& k : c.moves) t().keys({k});
-        ASSERT_TRUE(t().wait_for("Prepare")) << t().screen_text();
-        const auto before = settled_screen();
+        const auto before = settled_on(c.item);
         t().keys({"Enter"});
         expect_dialog("No customer data.");
         t().keys({"Enter"});
@@ -104,8 +106,8 @@ TEST_F(ScreensOnTop, CatalogDialogsStayWholeOverTheirBoxes) {
 TEST_F(ScreensOnTop, CatalogPrinterFailureDialogStaysWholeThroughRetry) {
     start_past_credits({{"ZUVO_PRINTER", "|false"}});
     prepare_invoice({"Ann Lee", "", "", "", "", "ca"}, "4111");
-    step({"o"}, "Modem");
-    const auto before = settled_screen();
+    t().keys({"o"});
+    const auto before = settled_screen([](const Picture& p) { return p.shows("Modem"); }, "the Output box");
     // Printer is the Output box's current item.
     t().keys({"Enter"});
     expect_dialog("Check printer.");
@@ -125,8 +127,8 @@ TEST_F(ScreensOnTop, KitDriveNotReadyStaysWholeOverTheMasterBox) {
     step({"f", "p"}, "SHOP");
     step({"Enter"}, "Active File : SHOP");
     escape("cLose");
-    step({"m", "Down"}, "drive B:");
-    const auto before = settled_screen();
+    t().keys({"m", "Down"});
+    const auto before = settled_on("drive A:");
     t().keys({"Enter"});
     expect_dialog("Drive is not ready.");
     t().keys({"Enter"});  // RETRY
@@ -156,8 +158,7 @@ TEST_F(ScreensOnTop, ColourChangesKeepTheOpenBoxes) {
     start();
     change_screen_colour({"y", "Enter", "w"});
     step({"Down", "Enter"}, "Highlight");
-    for (int i = 0; i < 3; ++i) t().keys({"Escape"});
-    ASSERT_TRUE(t().wait_gone("Keyboard")) << t().screen_text();
+    close_boxes(3);
     quit();
 }
 
@@ -185,7 +186,7 @@ TEST_F(ScreensOnTop, TheCursorAndTheHelpLineFollowWhatTakesTheKeys) {
     // The item screen: after the details the cursor is in the quantity
     // field at once; after Esc the help line is the Select box's.
     step({"s"}, "Toys");
-    step({"Enter"}, "Subtotal for this category =");
+    step({"Enter"}, kTotalsLabel);
     t().type("2");
     ASSERT_TRUE(t().wait_for("│2 ")) << t().screen_text();
     EXPECT_EQ(t().cursor(), std::make_pair(2, 1));
@@ -194,7 +195,7 @@ TEST_F(ScreensOnTop, TheCursorAndTheHelpLineFollowWhatTakesTheKeys) {
     ASSERT_TRUE(t().wait_for("F1-More Info")) << t().screen_text();
     EXPECT_TRUE(t().cursor_visible());
     EXPECT_EQ(t().cursor(), std::make_pair(2, 1));
-    escape("Subtotal for this category =");
+    escape(kTotalsLabel);
     ASSERT_TRUE(t().wait_for("Select category and items.")) << t().screen_text();
     EXPECT_EQ(t().screen_text().find("Use numeric keys"), std::string::npos) << t().screen_text();
     EXPECT_EQ(columns(line(3), 35, 7), "│Books│");

@@ -38,19 +38,15 @@ protected:
     void order_first_item(int place, const std::string& qty) {
         step({"s"}, "Books");
         for (int i = 0; i < place; ++i) t().keys({"Down"});
-        step({"Enter"}, "Subtotal for this category =");
+        step({"Enter"}, kTotalsLabel);
         t().type(qty);
         t().keys({"Enter"});
-    }
-    void close_category() {
-        escape("Subtotal for this category =");
-        t().keys({"Escape"});
     }
     // A first run that orders one Atlas and quits: SHOP.ORD and SHOP.CFG.
     void first_order() {
         start_past_credits();
         order_first_item(0, "1");
-        ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+        ASSERT_TRUE(wait_subtotal("$30.00")) << t().screen_text();
         close_category();
         quit_catalog();
     }
@@ -324,11 +320,11 @@ TEST_F(SystemFaults, ASignalEndsTheProgramSayingThatTheOrderIsKept) {
         // A quantity stored just before, in the open item list.
         step({"s"}, "Books");
         t().keys({"Down"});
-        step({"Enter"}, "Subtotal for this category =");
+        step({"Enter"}, kTotalsLabel);
         t().keys({"BSpace", "BSpace", "BSpace", "BSpace"});
         t().type(std::to_string(++kites));
         t().keys({"Enter"});
-        ASSERT_TRUE(t().wait_for("$" + std::to_string(10 * kites) + ".00")) << t().screen_text();
+        ASSERT_TRUE(wait_subtotal("$" + std::to_string(10 * kites) + ".00")) << t().screen_text();
         t().signal(sig);
         EXPECT_EQ(t().wait_exit(), 128 + sig);
         EXPECT_EQ(errors(), std::string("SHOP ended by ") + name + "; the order is kept in SHOP.ORD.\n");

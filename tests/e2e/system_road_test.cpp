@@ -19,7 +19,6 @@
 namespace zuvo_test {
 namespace {
 
-const std::string kTotalsLabel = "Subtotal for this category =";
 
 std::string sp(std::size_t n) { return std::string(n, ' '); }
 std::string rule(char c) { return "\t" + std::string(65, c) + "\n"; }
@@ -151,7 +150,7 @@ protected:
     // Runs the action and waits until it has written the file anew and its
     // size stays put.
     template <class Action>
-    static bool writes_anew(const std::filesystem::path& p, Action action) {
+    bool writes_anew(const std::filesystem::path& p, Action action) {
         std::error_code ec;
         const auto before = std::filesystem::last_write_time(p, ec);
         action();
@@ -169,10 +168,9 @@ protected:
         bool built = writes_anew(out() / "SHOP.DAT", [&] {
             step({"m", "d"}, "Directory:");
             t().type("OUT");
-            step({"Enter"}, "│Directory");
+            step_gone({"Enter"}, "Directory:");
         });
-        if (!built || !t().wait_gone("Directory:"))
-            fail_step("the directory build did not end\n" + t().screen_text());
+        if (!built || !t().wait_gone("Please wait")) fail_step("the directory build did not end\n" + t().screen_text());
         if (!writes_anew(stick() / "SHOP.DAT", [&] { t().keys({"Down", "Enter"}); }) || !t().wait_gone("Please wait"))
             fail_step("the build on drive A: did not end\n" + t().screen_text());
         EXPECT_EQ(read_file(stick() / "SHOP.EXE"), file("ZUVO.PRG"));
@@ -194,11 +192,6 @@ protected:
         t().keys({"PPage"});
         for (int i = 0; i < place; ++i) t().keys({"Down"});
         step({"Enter"}, kTotalsLabel);
-    }
-    void close_category() {
-        escape(kTotalsLabel);
-        t().keys({"Escape"});
-        if (!t().wait_gone("│Books")) fail_step("the Select box stays open\n" + t().screen_text());
     }
     // Quantities typed on the rows from the first, Enter on the last.
     void order(int place, const std::vector<std::string>& quantities, const std::string& subtotal) {
