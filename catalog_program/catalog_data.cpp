@@ -18,7 +18,7 @@ struct CategoryEntry {
     std::string category;
     IndexHandle index;
     int last = -1;
-    std::vector<double> prices;  // by item number, as read at open
+    long keys = 0;
 };
 
 struct Reader {
@@ -27,6 +27,7 @@ struct Reader {
     std::optional<IndexHandle> system_index;
     std::optional<int> open_error;
     std::string base_name;
+    bool damage_found = false;
 };
 
 Reader& reader() {
@@ -40,14 +41,35 @@ const CategoryEntry* entry_of(const std::string& category) {
     return nullptr;
 }
 
-// The record under the item's key, or nothing (absent key, or an error,
-// which is reported).
-std::optional<rt::TaggedRecord> record_at(IndexHandle index, int item) {
+// Damage of the file that SQLite does not see: the builder's layout broken.
+[[noreturn]] void damaged() {
+    reader().damage_found = true;
+    rt::raise(rt::db::kErrMarkedInvalid);
+}
+
+// The record of an item of the category as a product's; an item within the
+// category's items that has no key, or whose record is of another shape, is
+// damage (1317), never an item the catalog does not have. Nothing for an
+// item beyond them.
+std::optional<rt::TaggedRecord> product_record(const CategoryEntry& e, int item) {
+    if (item < 0 || item > e.last) return std::nullopt;
+    auto ref = rt::db::find_key(e.index, std::to_string(item));
+    if (!ref) damaged();
+    rt::Term term;
+    if (auto code = rt::trap([&] { term = rt::db::fetch_record(kMaster, *ref); })) {
+        if (*code == rt::db::kErrNotOurs || *code == rt::db::kErrNoSuchRecord) damaged();
+        rt::raise(*code);
+    }
+    auto* record = std::get_if<rt::TaggedRecord>(&term);
+    if (!record || !product_of(*record)) damaged();
+    return std::move(*record);
+}
+
+// The record under the item's key, or nothing (an item beyond the
+// category's items, or an error, which is reported).
+std::optional<rt::TaggedRecord> record_at(const CategoryEntry& e, int item) {
     std::optional<rt::TaggedRecord> out;
-    reported([&] {
-        if (auto ref = rt::db::find_key(index, std::to_string(item)))
-            out = rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref);
-    });
+    reported([&] { out = product_record(e, item); });
     return out;
 }
 
@@ -56,35 +78,19 @@ bool add_category(const std::string& name) {
     return reported([&] {
         IndexHandle index = rt::db::open_index(kMaster, name);
         const long keys = rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}});
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys});
     });
 }
 
-// Reads every product record of the category once and keeps its price. A
-// category whose items are not each there under their number, as a record
-// of a product's shape, is damage of the file (1317): an item is never
-// taken for one the catalog no longer has.
-void check_products(CategoryEntry& e) {
-    if (e.last < 0) return;
-    std::vector<std::optional<double>> prices(static_cast<std::size_t>(e.last) + 1);
-    std::vector<rt::db::KeyedRecord> keyed;
-    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e.index); }))
-        rt::raise(*code == rt::db::kErrNotOurs ? rt::db::kErrMarkedInvalid : *code);
-    for (const auto& k : keyed) {
-        int item = -1;
-        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
-        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        auto product = record ? product_of(*record) : std::nullopt;
-        if (ec != std::errc() || end != k.key.data() + k.key.size() || k.key != std::to_string(item) || item < 0 ||
-            item > e.last || prices[static_cast<std::size_t>(item)] || !product)
-            rt::raise(rt::db::kErrMarkedInvalid);
-        prices[static_cast<std::size_t>(item)] = product->price;
-    }
-    e.prices.clear();
-    for (const auto& p : prices) {
-        if (!p) rt::raise(rt::db::kErrMarkedInvalid);  // a key whose record is gone
-        e.prices.push_back(*p);
-    }
+// What the builder always writes, counted without reading a product: an
+// index for every category's chain and a chain for every index but the
+// sections', and as many keys as records. Anything else is damage (1317),
+// so that no order entry is taken for an item the catalog no longer has.
+void check_categories() {
+    for (const auto& name : rt::db::index_names(kMaster))
+        if (name != "SYSTEM" && !entry_of(name)) damaged();
+    for (const auto& e : reader().categories)
+        if (rt::db::chain_size(kMaster, e.category) != e.keys) damaged();
 }
 
 bool classify(const std::string& name) {
@@ -118,13 +124,14 @@ bool open_catalog(const std::string& base_name) {
     r.categories.clear();
     r.system_index.reset();
     r.open_error.reset();
+    r.damage_found = false;
     if (r.location != kInFile) return false;
     r.base_name = base_name;
     std::vector<std::string> names;
     bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT"); });
     {
-        // Read under one lock where the file allows.
-        std::optional<rt::db::Transaction> reading;
+        // Read as one state of the file, beside any other reader of it.
+        std::optional<rt::db::Reading> reading;
         if (ok) rt::trap([&] { reading.emplace(kMaster); });
         ok = ok && reported([&] {
             names = rt::db::chain_names(kMaster);
@@ -137,9 +144,7 @@ bool open_catalog(const std::string& base_name) {
             }
         });
         for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
-        for (auto& e : r.categories)
-            if (ok) ok = reported([&] { check_products(e); });
-        if (ok && reading) rt::trap([&] { reading->commit(); });
+        ok = ok && reported([] { check_categories(); });
     }
     if (!ok) r.open_error = last_store_error();
     return ok;
@@ -169,7 +174,7 @@ std::optional<int> category_item_count(const std::string& category) {
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item) {
     const auto* e = entry_of(category);
     if (!e) return std::nullopt;
-    return record_at(e->index, item);
+    return record_at(*e, item);
 }
 
 std::optional<Product> read_product(const std::string& category, int item) {
@@ -178,11 +183,52 @@ std::optional<Product> read_product(const std::string& category, int item) {
     return product_of(*record);
 }
 
-std::optional<double> catalog_price(const std::string& category, int item) {
+std::vector<std::optional<double>> item_prices(const std::string& category, const std::vector<int>& items) {
+    std::vector<std::optional<double>> out(items.size());
     const auto* e = entry_of(category);
-    if (!e || item < 0 || static_cast<std::size_t>(item) >= e->prices.size()) return std::nullopt;
-    return e->prices[static_cast<std::size_t>(item)];
+    if (!e || items.empty()) return out;
+    rt::db::Reading reading(kMaster);
+    auto price_of = [](const rt::TaggedRecord& record) { return product_of(record)->price; };
+    // Few of the category's items: each read by its key.
+    if (items.size() * 4 < static_cast<std::size_t>(e->last + 1)) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (auto record = product_record(*e, items[i])) out[i] = price_of(*record);
+        return out;
+    }
+    // Many: one pass over the category, decoding only the items asked for.
+    std::vector<int> wanted;
+    for (int item : items)
+        if (item >= 0 && item <= e->last) wanted.push_back(item);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    auto place_of = [&](std::string_view key) -> std::optional<std::size_t> {
+        int item = -1;
+        auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), item);
+        if (ec != std::errc() || end != key.data() + key.size() || key != std::to_string(item)) return std::nullopt;
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), item);
+        if (at == wanted.end() || *at != item) return std::nullopt;
+        return static_cast<std::size_t>(at - wanted.begin());
+    };
+    std::vector<rt::db::KeyedRecord> keyed;
+    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k).has_value(); }); }))
+        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
+    std::vector<std::optional<double>> found(wanted.size());
+    for (const auto& k : keyed) {
+        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
+        if (!record || !product_of(*record)) damaged();
+        auto& price = found[*place_of(k.key)];
+        if (!price) price = price_of(*record);  // the first of equal keys, as a search finds it
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), items[i]);
+        if (at == wanted.end() || *at != items[i]) continue;  // beyond the category's items
+        out[i] = found[static_cast<std::size_t>(at - wanted.begin())];
+        if (!out[i]) damaged();  // no key, or a key whose record is gone
+    }
+    return out;
 }
+
+bool catalog_damage_found() { return reader().damage_found; }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {
     const auto* e = entry_of(category);
@@ -193,7 +239,7 @@ std::optional<ItemPage> read_item_page(const std::string& category, int first, i
     if (count == 0) return page;
     if (count < 0) return std::nullopt;  // the first item is past the end
     for (int item = first; item < first + count; ++item) {
-        auto record = record_at(e->index, item);
+        auto record = record_at(*e, item);
         if (!record) return std::nullopt;
         page.records.push_back(std::move(*record));
     }

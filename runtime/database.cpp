@@ -72,6 +72,8 @@ enum Query {
     kCountKeys,
     kChainRecords,
     kTreeRecords,
+    kChainSize,
+    kTreeNames,
     kQueryCount
 };
 
@@ -98,6 +100,8 @@ constexpr std::array<const char*, kQueryCount> kSql = {
     "SELECT count(*) FROM keys WHERE tree = ?1",
     "SELECT ref, data FROM records WHERE chain = ?1 ORDER BY ref",
     "SELECT k.key, k.ref, r.data FROM keys k JOIN records r ON r.ref = k.ref WHERE k.tree = ?1 ORDER BY k.key, k.ref",
+    "SELECT count(*) FROM records WHERE chain = ?1",
+    "SELECT name FROM trees ORDER BY name",
 };
 
 struct Connection {
@@ -970,6 +974,13 @@ std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain) {
     return out;
 }
 
+long chain_size(Selector sel, std::string_view chain) {
+    Stmt s(need(sel), kChainSize);
+    s.blob(1, chain);
+    s.step();
+    return static_cast<long>(s.col_num(0));
+}
+
 Term fetch_record(Selector sel, RecordRef ref) {
     Database& d = need(sel);
     std::string data;
@@ -1103,12 +1114,26 @@ std::optional<KeyEntry> current_key(IndexHandle h) {
 }
 
 std::vector<KeyedRecord> index_records(IndexHandle h) {
+    return index_records(h, [](std::string_view) { return true; });
+}
+
+std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(std::string_view key)>& wanted) {
     IndexState& st = handle_state(h);
     std::vector<KeyedRecord> out;
     Stmt s(need(st.sel), kTreeRecords);
     s.num(1, st.tree);
-    while (s.step()) out.push_back({s.col_blob(0), to_ref(s.col_num(1)), decode_term(s.col_blob(2))});
+    while (s.step()) {
+        std::string key = s.col_blob(0);
+        if (wanted(key)) out.push_back({std::move(key), to_ref(s.col_num(1)), decode_term(s.col_blob(2))});
+    }
     return out;
+}
+
+std::vector<std::string> index_names(Selector sel) {
+    std::vector<std::string> names;
+    Stmt s(need(sel), kTreeNames);
+    while (s.step()) names.push_back(s.col_blob(0));
+    return names;
 }
 
 long key_count(IndexHandle h) {
@@ -1161,6 +1186,27 @@ void Transaction::commit() {
         at_step("committed");
     }
     done_ = true;
+}
+
+Reading::Reading(Selector sel) : sel_(sel) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
+    generation_ = d.generation;
+    exec(d, "BEGIN");
+    // The shared lock comes with the first read.
+    int rc = sqlite3_exec(d.c.conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        best_effort(d.c.conn, "ROLLBACK");
+        fail(d, rc);
+    }
+    open_ = true;
+}
+
+Reading::~Reading() {
+    auto& d = slot(sel_);
+    if (!open_ || !d || d->generation != generation_ || d->depth > 0) return;
+    // Nothing was written: the end of the read gives up its lock.
+    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
 }
 
 void set_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }
