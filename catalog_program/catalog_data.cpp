@@ -73,11 +73,13 @@ std::optional<rt::TaggedRecord> record_at(const CategoryEntry& e, int item) {
     return out;
 }
 
-// Opens the index of a category and records it; reported on error.
-bool add_category(const std::string& name) {
+// Opens the index of a category and records it with its number of keys
+// (as counted in `sizes`); reported on error.
+bool add_category(const std::string& name, const std::vector<rt::db::IndexSize>& sizes) {
     return reported([&] {
         IndexHandle index = rt::db::open_index(kMaster, name);
-        const long keys = rt::db::key_count(index);
+        auto size = std::find_if(sizes.begin(), sizes.end(), [&](const auto& s) { return s.name == name; });
+        const long keys = size != sizes.end() ? size->keys : rt::db::key_count(index);
         reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys});
     });
 }
@@ -86,14 +88,12 @@ bool add_category(const std::string& name) {
 // index for every category's chain and a chain for every index but the
 // sections', and as many keys as records. Anything else is damage (1317),
 // so that no order entry is taken for an item the catalog no longer has.
-void check_categories() {
-    for (const auto& name : rt::db::index_names(kMaster))
-        if (name != "SYSTEM" && !entry_of(name)) damaged();
-    for (const auto& e : reader().categories)
-        if (rt::db::chain_size(kMaster, e.category) != e.keys) damaged();
+void check_categories(const std::vector<rt::db::IndexSize>& sizes) {
+    for (const auto& size : sizes)
+        if (size.name != "SYSTEM" && (!entry_of(size.name) || size.keys != size.records)) damaged();
 }
 
-bool classify(const std::string& name) {
+bool classify(const std::string& name, const std::vector<rt::db::IndexSize>& sizes) {
     if (name == "Tax" || name == "Shipping") return true;
     if (name == "SYSTEM") {
         std::optional<IndexHandle> index;
@@ -102,7 +102,7 @@ bool classify(const std::string& name) {
             return true;
         }
     }
-    return add_category(name);
+    return add_category(name, sizes);
 }
 
 }  // namespace
@@ -128,6 +128,7 @@ bool open_catalog(const std::string& base_name) {
     if (r.location != kInFile) return false;
     r.base_name = base_name;
     std::vector<std::string> names;
+    std::vector<rt::db::IndexSize> sizes;
     bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT"); });
     {
         // Read as one state of the file, beside any other reader of it.
@@ -142,9 +143,10 @@ bool open_catalog(const std::string& base_name) {
                 rt::db::close_database(kMaster);
                 rt::raise(rt::db::kErrNotOurs);
             }
+            sizes = rt::db::index_sizes(kMaster);
         });
-        for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
-        ok = ok && reported([] { check_categories(); });
+        for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i], sizes);
+        ok = ok && reported([&] { check_categories(sizes); });
     }
     if (!ok) r.open_error = last_store_error();
     return ok;
@@ -196,33 +198,37 @@ std::vector<std::optional<double>> item_prices(const std::string& category, cons
         return out;
     }
     // Many: one pass over the category, decoding only the items asked for.
-    std::vector<int> wanted;
+    // They are at least a quarter of its items, so that a place for each
+    // of its items costs what the order does.
+    constexpr int kNone = -1;
+    std::vector<int> place(static_cast<std::size_t>(e->last) + 1, kNone);
+    int places = 0;
     for (int item : items)
-        if (item >= 0 && item <= e->last) wanted.push_back(item);
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    auto place_of = [&](std::string_view key) -> std::optional<std::size_t> {
+        if (item >= 0 && item <= e->last && place[static_cast<std::size_t>(item)] == kNone)
+            place[static_cast<std::size_t>(item)] = places++;
+    auto place_of = [&](std::string_view key) {
+        // An item's key: its digits, without a leading zero.
         int item = -1;
+        if (key.empty() || key[0] < '0' || key[0] > '9' || (key[0] == '0' && key.size() > 1)) return kNone;
         auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), item);
-        if (ec != std::errc() || end != key.data() + key.size() || key != std::to_string(item)) return std::nullopt;
-        auto at = std::lower_bound(wanted.begin(), wanted.end(), item);
-        if (at == wanted.end() || *at != item) return std::nullopt;
-        return static_cast<std::size_t>(at - wanted.begin());
+        if (ec != std::errc() || end != key.data() + key.size() || item > e->last) return kNone;
+        return place[static_cast<std::size_t>(item)];
     };
     std::vector<rt::db::KeyedRecord> keyed;
-    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k).has_value(); }); }))
+    if (auto code = rt::trap([&] {
+            keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k) != kNone; });
+        }))
         *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
-    std::vector<std::optional<double>> found(wanted.size());
+    std::vector<std::optional<double>> found(static_cast<std::size_t>(places));
     for (const auto& k : keyed) {
         const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
         if (!record || !product_of(*record)) damaged();
-        auto& price = found[*place_of(k.key)];
+        auto& price = found[static_cast<std::size_t>(place_of(k.key))];
         if (!price) price = price_of(*record);  // the first of equal keys, as a search finds it
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto at = std::lower_bound(wanted.begin(), wanted.end(), items[i]);
-        if (at == wanted.end() || *at != items[i]) continue;  // beyond the category's items
-        out[i] = found[static_cast<std::size_t>(at - wanted.begin())];
+        if (items[i] < 0 || items[i] > e->last) continue;  // beyond the category's items
+        out[i] = found[static_cast<std::size_t>(place[static_cast<std::size_t>(items[i])])];
         if (!out[i]) damaged();  // no key, or a key whose record is gone
     }
     return out;

@@ -451,6 +451,9 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     std::vector<ExactSum> sums;
     store().sums.clear();
     const bool ok = order_transaction([&] {
+        // The catalog's prices are read in one state of its file.
+        std::optional<rt::db::Reading> catalog;
+        if (catalog_open()) catalog.emplace(kMaster);
         for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.

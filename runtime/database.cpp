@@ -72,8 +72,7 @@ enum Query {
     kCountKeys,
     kChainRecords,
     kTreeRecords,
-    kChainSize,
-    kTreeNames,
+    kTreeSizes,
     kQueryCount
 };
 
@@ -100,8 +99,8 @@ constexpr std::array<const char*, kQueryCount> kSql = {
     "SELECT count(*) FROM keys WHERE tree = ?1",
     "SELECT ref, data FROM records WHERE chain = ?1 ORDER BY ref",
     "SELECT k.key, k.ref, r.data FROM keys k JOIN records r ON r.ref = k.ref WHERE k.tree = ?1 ORDER BY k.key, k.ref",
-    "SELECT count(*) FROM records WHERE chain = ?1",
-    "SELECT name FROM trees ORDER BY name",
+    "SELECT t.name, (SELECT count(*) FROM keys k WHERE k.tree = t.id),"
+    " (SELECT count(*) FROM records r WHERE r.chain = t.name) FROM trees t ORDER BY t.name",
 };
 
 struct Connection {
@@ -263,6 +262,12 @@ public:
         const void* p = sqlite3_column_blob(s_, i);
         int n = sqlite3_column_bytes(s_, i);
         return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    }
+    // The column's bytes where SQLite keeps them, valid until the next step.
+    std::string_view col_view(int i) {
+        const void* p = sqlite3_column_blob(s_, i);
+        const int n = sqlite3_column_bytes(s_, i);
+        return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
     }
     int changes() { return sqlite3_changes(d_.c.conn); }
 
@@ -970,15 +975,8 @@ std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain) {
     std::vector<StoredRecord> out;
     Stmt s(need(sel), kChainRecords);
     s.blob(1, chain);
-    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_blob(1))});
+    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_view(1))});
     return out;
-}
-
-long chain_size(Selector sel, std::string_view chain) {
-    Stmt s(need(sel), kChainSize);
-    s.blob(1, chain);
-    s.step();
-    return static_cast<long>(s.col_num(0));
 }
 
 Term fetch_record(Selector sel, RecordRef ref) {
@@ -1123,17 +1121,17 @@ std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(s
     Stmt s(need(st.sel), kTreeRecords);
     s.num(1, st.tree);
     while (s.step()) {
-        std::string key = s.col_blob(0);
-        if (wanted(key)) out.push_back({std::move(key), to_ref(s.col_num(1)), decode_term(s.col_blob(2))});
+        const std::string_view key = s.col_view(0);
+        if (wanted(key)) out.push_back({std::string(key), to_ref(s.col_num(1)), decode_term(s.col_view(2))});
     }
     return out;
 }
 
-std::vector<std::string> index_names(Selector sel) {
-    std::vector<std::string> names;
-    Stmt s(need(sel), kTreeNames);
-    while (s.step()) names.push_back(s.col_blob(0));
-    return names;
+std::vector<IndexSize> index_sizes(Selector sel) {
+    std::vector<IndexSize> out;
+    Stmt s(need(sel), kTreeSizes);
+    while (s.step()) out.push_back({s.col_blob(0), static_cast<long>(s.col_num(1)), static_cast<long>(s.col_num(2))});
+    return out;
 }
 
 long key_count(IndexHandle h) {

@@ -181,9 +181,6 @@ std::optional<RecordRef> first_record(Selector sel, std::string_view chain);
 std::optional<RecordRef> next_record(Selector sel, std::string_view chain, RecordRef after);
 // Every chain name in ascending order of their bytes.
 std::vector<std::string> chain_names(Selector sel);
-// The number of records of a chain (0 for none), counted without reading
-// them.
-long chain_size(Selector sel, std::string_view chain);
 
 // Every record of a chain with its reference, in stored order, read in one
 // pass (1303 for a record that does not decode).
@@ -222,8 +219,15 @@ IndexHandle open_index(Selector sel, std::string_view name);
 void close_index(IndexHandle h);
 // Deletes an index and its keys (1321); its open handles are closed.
 void delete_index(Selector sel, std::string_view name);
-// Every index name in ascending order of their bytes.
-std::vector<std::string> index_names(Selector sel);
+// Every index in ascending order of their names, with its number of keys
+// and the number of records of the chain of the same name (0 for none),
+// counted in one statement without reading a record.
+struct IndexSize {
+    std::string name;
+    long keys = 0;
+    long records = 0;
+};
+std::vector<IndexSize> index_sizes(Selector sel);
 
 int key_length(IndexHandle h);
 // Inserts a key (cut to the key length) with a reference.
