@@ -7,8 +7,9 @@
 //   storing a Product Entry text of 1,000 and 10,000 items
 //   building a catalog of 20 categories of 500 products
 //   the catalog program's start-up on 1,000 and 10,000 order records
-//   (and on a small order in catalogs of 1,000 and 100,000 products, the
-//   one against the other, with the peak of the memory it takes)
+//   (and on a small order in catalogs of 1,000, 100,000 and 655,000
+//   products, each against the smallest, with the peak of the memory it
+//   takes)
 //   composing the invoice of an order of 1,000 and 10,000 items
 //   one quantity committed on the item screen, with 0, 1,000 and 25,000
 //   items of its category ordered (and each against the one with none)
@@ -389,13 +390,14 @@ void BM_Sqlite_BuildCatalog(benchmark::State& state) {
 
 // --- The catalog program's start-up ---
 
-// SHOP.DAT of 20 categories and SHOP.ORD with one record per item, made
-// once per size in a directory of its own.
-struct OrderFiles {
+// SHOP.DAT of 20 categories of `products` / 20 items each, and SHOP.ORD of
+// `ordered` items of each category spread evenly over it (every item when
+// they are as many), made in a directory of their own.
+struct StartFiles {
     zuvo_test::TempDir dir;
-    explicit OrderFiles(int records) {
+    StartFiles(int products, int ordered) {
         rt::set_current_directory(dir.str());
-        const int per_category = records / kCategories;
+        const int per_category = products / kCategories;
         cs::set_file_location(cs::kInFile);
         cs::create_catalog_data_file("SHOP.DAT");
         {
@@ -411,14 +413,22 @@ struct OrderFiles {
         cp::create_order_file("SHOP");
         {
             rt::db::Transaction t(rt::db::Selector::quantity);
+            const int step = per_category / ordered;
             for (int c = 0; c < kCategories; ++c)
-                for (int i = 0; i < per_category; ++i)
+                for (int k = 0; k < ordered; ++k) {
+                    const int i = k * step + step / 2;
                     cp::store_item(group(100 + c), i, cp::order_record({i, 2, 2 * (i + 0.25)}));
+                }
             t.commit();
         }
         cp::close_order_file();
         cp::close_catalog();
     }
+};
+
+// SHOP.ORD with one record per item, per size of the order.
+struct OrderFiles : StartFiles {
+    explicit OrderFiles(int records) : StartFiles(records, records / kCategories) {}
 };
 
 OrderFiles& order_files(int records) {
@@ -511,48 +521,14 @@ bool g_counting = false;
 std::size_t g_heap_now = 0;
 std::size_t g_heap_peak = 0;
 
-// SHOP.DAT of 20 categories of products / 20 items each and SHOP.ORD of 5
-// items of each category, spread over it; made once per size.
-struct SizedCatalog {
-    zuvo_test::TempDir dir;
-    explicit SizedCatalog(int products) {
-        rt::set_current_directory(dir.str());
-        const int per_category = products / kCategories;
-        cs::set_file_location(cs::kInFile);
-        cs::create_catalog_data_file("SHOP.DAT");
-        {
-            rt::db::Transaction t(rt::db::Selector::master);
-            cs::store_data_file_setting("Title", "Bench\n");
-            for (int c = 0; c < kCategories; ++c)
-                for (int i = 0; i < per_category; ++i) cs::store_data_file_record(group(100 + c), i, product(c, i));
-            t.commit();
-        }
-        cs::close_catalog_data_file();
-        cp::set_catalog_location(cp::kInFile);
-        cp::open_catalog("SHOP");
-        cp::create_order_file("SHOP");
-        {
-            rt::db::Transaction t(rt::db::Selector::quantity);
-            for (int c = 0; c < kCategories; ++c)
-                for (int k = 0; k < 5; ++k) {
-                    const int i = k * (per_category / 5) + per_category / 10;
-                    cp::store_item(group(100 + c), i, cp::order_record({i, 2, 2 * (i + 0.25)}));
-                }
-            t.commit();
-        }
-        cp::close_order_file();
-        cp::close_catalog();
-    }
-};
-
 // The start-up's reading of both files, as BM_Zuvo_StartupOrder, on a
-// small order in catalogs of 1,000 and 100,000 products: its time, and the
-// peak of the memory it takes (the program's heap and SQLite's) in kB.
+// small order in catalogs of 1,000, 100,000 and 655,000 products: its time,
+// and the peak of the memory it takes (the program's heap and SQLite's) in kB.
 void BM_Zuvo_StartCatalog(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
-    static std::map<int, std::unique_ptr<SizedCatalog>> made;
+    static std::map<int, std::unique_ptr<StartFiles>> made;
     auto& files = made[products];
-    if (!files) files = std::make_unique<SizedCatalog>(products);
+    if (!files) files = std::make_unique<StartFiles>(products, 5);
     rt::set_current_directory(files->dir.str());
     tk::install_program_hooks({});
     double peak_kb = 0;
@@ -1013,6 +989,7 @@ BENCHMARK(BM_Zuvo_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_StartCatalog)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_StartCatalog)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartCatalog)->Arg(655000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -41,6 +41,14 @@ const CategoryEntry* entry_of(const std::string& category) {
     return nullptr;
 }
 
+// The price of a record of a product's shape, read in place; nothing for a
+// record of another shape.
+std::optional<double> price_of(const rt::TaggedRecord& record) {
+    auto f = three_fields<rt::FieldText, rt::FieldReal, rt::FieldText>(record, "line", "price", "desc");
+    if (!f) return std::nullopt;
+    return std::get<1>(*f).value;
+}
+
 // Damage of the file that SQLite does not see: the builder's layout broken.
 [[noreturn]] void damaged() {
     reader().damage_found = true;
@@ -61,7 +69,7 @@ std::optional<rt::TaggedRecord> product_record(const CategoryEntry& e, int item)
         rt::raise(*code);
     }
     auto* record = std::get_if<rt::TaggedRecord>(&term);
-    if (!record || !product_of(*record)) damaged();
+    if (!record || !price_of(*record)) damaged();
     return std::move(*record);
 }
 
@@ -190,7 +198,6 @@ std::vector<std::optional<double>> item_prices(const std::string& category, cons
     const auto* e = entry_of(category);
     if (!e || items.empty()) return out;
     rt::db::Reading reading(kMaster);
-    auto price_of = [](const rt::TaggedRecord& record) { return product_of(record)->price; };
     // Few of the category's items: each read by its key.
     if (items.size() * 4 < static_cast<std::size_t>(e->last + 1)) {
         for (std::size_t i = 0; i < items.size(); ++i)
@@ -222,9 +229,10 @@ std::vector<std::optional<double>> item_prices(const std::string& category, cons
     std::vector<std::optional<double>> found(static_cast<std::size_t>(places));
     for (const auto& k : keyed) {
         const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        if (!record || !product_of(*record)) damaged();
+        const auto item_price = record ? price_of(*record) : std::nullopt;
+        if (!item_price) damaged();
         auto& price = found[static_cast<std::size_t>(place_of(k.key))];
-        if (!price) price = price_of(*record);  // the first of equal keys, as a search finds it
+        if (!price) price = item_price;  // the first of equal keys, as a search finds it
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] < 0 || items[i] > e->last) continue;  // beyond the category's items

@@ -1190,13 +1190,9 @@ Reading::Reading(Selector sel) : sel_(sel) {
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
     generation_ = d.generation;
+    // The shared lock comes with the first read, whose statement raises
+    // 7032 when another program keeps the file locked past the wait.
     exec(d, "BEGIN");
-    // The shared lock comes with the first read.
-    int rc = sqlite3_exec(d.c.conn, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        best_effort(d.c.conn, "ROLLBACK");
-        fail(d, rc);
-    }
     open_ = true;
 }
 
