@@ -7,6 +7,9 @@
 //   storing a Product Entry text of 1,000 and 10,000 items
 //   building a catalog of 20 categories of 500 products
 //   the catalog program's start-up on 1,000 and 10,000 order records
+//   (and on a small order in catalogs of 1,000, 100,000 and 655,000
+//   products, each against the smallest, with the peak of the memory it
+//   takes)
 //   composing the invoice of an order of 1,000 and 10,000 items
 //   one quantity committed on the item screen, with 0, 1,000 and 25,000
 //   items of its category ordered (and each against the one with none)
@@ -23,6 +26,7 @@
 //   window as well)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -36,6 +40,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -385,13 +390,14 @@ void BM_Sqlite_BuildCatalog(benchmark::State& state) {
 
 // --- The catalog program's start-up ---
 
-// SHOP.DAT of 20 categories and SHOP.ORD with one record per item, made
-// once per size in a directory of its own.
-struct OrderFiles {
+// SHOP.DAT of 20 categories of `products` / 20 items each, and SHOP.ORD of
+// `ordered` items of each category spread evenly over it (every item when
+// they are as many), made in a directory of their own.
+struct StartFiles {
     zuvo_test::TempDir dir;
-    explicit OrderFiles(int records) {
+    StartFiles(int products, int ordered) {
         rt::set_current_directory(dir.str());
-        const int per_category = records / kCategories;
+        const int per_category = products / kCategories;
         cs::set_file_location(cs::kInFile);
         cs::create_catalog_data_file("SHOP.DAT");
         {
@@ -407,14 +413,22 @@ struct OrderFiles {
         cp::create_order_file("SHOP");
         {
             rt::db::Transaction t(rt::db::Selector::quantity);
+            const int step = per_category / ordered;
             for (int c = 0; c < kCategories; ++c)
-                for (int i = 0; i < per_category; ++i)
+                for (int k = 0; k < ordered; ++k) {
+                    const int i = k * step + step / 2;
                     cp::store_item(group(100 + c), i, cp::order_record({i, 2, 2 * (i + 0.25)}));
+                }
             t.commit();
         }
         cp::close_order_file();
         cp::close_catalog();
     }
+};
+
+// SHOP.ORD with one record per item, per size of the order.
+struct OrderFiles : StartFiles {
+    explicit OrderFiles(int records) : StartFiles(records, records / kCategories) {}
 };
 
 OrderFiles& order_files(int records) {
@@ -497,6 +511,45 @@ void BM_Sqlite_StartupOrder(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(total);
     state.SetItemsProcessed(state.iterations() * records);
+}
+
+// --- The catalog program's start against the catalog's size ---
+
+// Bytes that operator new has given out and not taken back, and their peak,
+// counted only while a start is measured.
+bool g_counting = false;
+std::size_t g_heap_now = 0;
+std::size_t g_heap_peak = 0;
+
+// The start-up's reading of both files, as BM_Zuvo_StartupOrder, on a
+// small order in catalogs of 1,000, 100,000 and 655,000 products: its time,
+// and the peak of the memory it takes (the program's heap and SQLite's) in kB.
+void BM_Zuvo_StartCatalog(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    static std::map<int, std::unique_ptr<StartFiles>> made;
+    auto& files = made[products];
+    if (!files) files = std::make_unique<StartFiles>(products, 5);
+    rt::set_current_directory(files->dir.str());
+    tk::install_program_hooks({});
+    double peak_kb = 0;
+    for (auto _ : state) {
+        const std::size_t heap_before = g_heap_now;
+        g_heap_peak = g_heap_now;
+        const sqlite3_int64 sqlite_before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        g_counting = true;
+        cp::set_catalog_location(cp::kInFile);
+        if (!cp::open_catalog("SHOP") || !cp::open_existing_order_file("SHOP")) state.SkipWithError("not opened");
+        auto kept = cp::reconcile_order();
+        if (!kept || kept->size() != static_cast<std::size_t>(kCategories)) state.SkipWithError("not read");
+        cp::close_order_file();
+        cp::close_catalog();
+        g_counting = false;
+        peak_kb = static_cast<double>(g_heap_peak - heap_before) / 1024.0 +
+                  static_cast<double>(sqlite3_memory_highwater(0) - sqlite_before) / 1024.0;
+    }
+    state.counters["peak_kb"] = peak_kb;
+    state.SetItemsProcessed(state.iterations());
 }
 
 // --- The invoice ---
@@ -934,6 +987,9 @@ BENCHMARK(BM_Zuvo_StartupOrder)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_StartupOrder)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_StartupOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartCatalog)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartCatalog)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zuvo_StartCatalog)->Arg(655000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ComposeInvoice)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zuvo_ComposeInvoice)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -975,6 +1031,11 @@ public:
             auto& times = times_[name];
             times.resize(static_cast<std::size_t>(rounds_) + 1);
             times.back() = ms;
+            if (auto peak = r.counters.find("peak_kb"); peak != r.counters.end()) {
+                auto& values = counters_["peak_kb"][name];
+                values.resize(static_cast<std::size_t>(rounds_) + 1);
+                values.back() = peak->second.value;
+            }
             if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
         }
     }
@@ -1005,6 +1066,8 @@ public:
             std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx\n", what.c_str(), median(zs), median(ps),
                         median(ratios), *lo, *hi);
         }
+        print_growth("BM_Zuvo_StartCatalog/", "1000");
+        print_counter("BM_Zuvo_StartCatalog/", "peak_kb");
         print_growth("BM_Zuvo_CommitQuantity/", "0");
         print_growth("BM_Zuvo_ProgramStartBesideFiles/", "0");
         print_growth("BM_Zuvo_KitStartBesideFiles/", "0");
@@ -1038,6 +1101,19 @@ public:
         }
     }
 
+    // A counter of each size of an operation: its median and range over the
+    // rounds.
+    void print_counter(const std::string& operation, const std::string& counter) const {
+        auto found = counters_.find(counter);
+        if (found == counters_.end()) return;
+        std::printf("\n%-28s %10s %17s\n", (operation.substr(8) + " " + counter).c_str(), "median", "range");
+        for (const auto& [name, values] : found->second) {
+            if (name.rfind(operation, 0) != 0 || values.empty()) continue;
+            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+            std::printf("%-28s %10.0f %8.0f - %6.0f\n", name.substr(8).c_str(), median(values), *lo, *hi);
+        }
+    }
+
 private:
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -1045,11 +1121,29 @@ private:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     std::map<std::string, std::vector<double>> times_;  // by round; 0 where not run
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;  // counter, operation, by round
     std::vector<std::string> order_;
     int rounds_ = 0;
 };
 
 }  // namespace
+
+// The heap that the start's memory counts: every operator new and delete,
+// counted while g_counting is set.
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    if (g_counting) {
+        g_heap_now += malloc_usable_size(p);
+        g_heap_peak = std::max(g_heap_peak, g_heap_now);
+    }
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p && g_counting) g_heap_now -= std::min(g_heap_now, malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 // --benchmark_repetitions=N (default 5) runs N rounds of the benchmarks, so
 // that in every round each operation is timed just before plain SQLite's;

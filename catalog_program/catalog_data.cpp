@@ -18,7 +18,7 @@ struct CategoryEntry {
     std::string category;
     IndexHandle index;
     int last = -1;
-    std::vector<double> prices;  // by item number, as read at open
+    long keys = 0;
 };
 
 struct Reader {
@@ -27,6 +27,7 @@ struct Reader {
     std::optional<IndexHandle> system_index;
     std::optional<int> open_error;
     std::string base_name;
+    bool damage_found = false;
 };
 
 Reader& reader() {
@@ -40,54 +41,67 @@ const CategoryEntry* entry_of(const std::string& category) {
     return nullptr;
 }
 
-// The record under the item's key, or nothing (absent key, or an error,
-// which is reported).
-std::optional<rt::TaggedRecord> record_at(IndexHandle index, int item) {
+// The price of a record of a product's shape, read in place; nothing for a
+// record of another shape.
+std::optional<double> price_of(const rt::TaggedRecord& record) {
+    auto f = three_fields<rt::FieldText, rt::FieldReal, rt::FieldText>(record, "line", "price", "desc");
+    if (!f) return std::nullopt;
+    return std::get<1>(*f).value;
+}
+
+// Damage of the file that SQLite does not see: the builder's layout broken.
+[[noreturn]] void damaged() {
+    reader().damage_found = true;
+    rt::raise(rt::db::kErrMarkedInvalid);
+}
+
+// The record of an item of the category as a product's; an item within the
+// category's items that has no key, or whose record is of another shape, is
+// damage (1317), never an item the catalog does not have. Nothing for an
+// item beyond them.
+std::optional<rt::TaggedRecord> product_record(const CategoryEntry& e, int item) {
+    if (item < 0 || item > e.last) return std::nullopt;
+    auto ref = rt::db::find_key(e.index, std::to_string(item));
+    if (!ref) damaged();
+    rt::Term term;
+    if (auto code = rt::trap([&] { term = rt::db::fetch_record(kMaster, *ref); })) {
+        if (*code == rt::db::kErrNotOurs || *code == rt::db::kErrNoSuchRecord) damaged();
+        rt::raise(*code);
+    }
+    auto* record = std::get_if<rt::TaggedRecord>(&term);
+    if (!record || !price_of(*record)) damaged();
+    return std::move(*record);
+}
+
+// The record under the item's key, or nothing (an item beyond the
+// category's items, or an error, which is reported).
+std::optional<rt::TaggedRecord> record_at(const CategoryEntry& e, int item) {
     std::optional<rt::TaggedRecord> out;
-    reported([&] {
-        if (auto ref = rt::db::find_key(index, std::to_string(item)))
-            out = rt::db::fetch_as<rt::TaggedRecord>(kMaster, *ref);
-    });
+    reported([&] { out = product_record(e, item); });
     return out;
 }
 
-// Opens the index of a category and records it; reported on error.
-bool add_category(const std::string& name) {
+// Opens the index of a category and records it with its number of keys
+// (as counted in `sizes`); reported on error.
+bool add_category(const std::string& name, const std::vector<rt::db::IndexSize>& sizes) {
     return reported([&] {
         IndexHandle index = rt::db::open_index(kMaster, name);
-        const long keys = rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}});
+        auto size = std::find_if(sizes.begin(), sizes.end(), [&](const auto& s) { return s.name == name; });
+        const long keys = size != sizes.end() ? size->keys : rt::db::key_count(index);
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys});
     });
 }
 
-// Reads every product record of the category once and keeps its price. A
-// category whose items are not each there under their number, as a record
-// of a product's shape, is damage of the file (1317): an item is never
-// taken for one the catalog no longer has.
-void check_products(CategoryEntry& e) {
-    if (e.last < 0) return;
-    std::vector<std::optional<double>> prices(static_cast<std::size_t>(e.last) + 1);
-    std::vector<rt::db::KeyedRecord> keyed;
-    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e.index); }))
-        rt::raise(*code == rt::db::kErrNotOurs ? rt::db::kErrMarkedInvalid : *code);
-    for (const auto& k : keyed) {
-        int item = -1;
-        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
-        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        auto product = record ? product_of(*record) : std::nullopt;
-        if (ec != std::errc() || end != k.key.data() + k.key.size() || k.key != std::to_string(item) || item < 0 ||
-            item > e.last || prices[static_cast<std::size_t>(item)] || !product)
-            rt::raise(rt::db::kErrMarkedInvalid);
-        prices[static_cast<std::size_t>(item)] = product->price;
-    }
-    e.prices.clear();
-    for (const auto& p : prices) {
-        if (!p) rt::raise(rt::db::kErrMarkedInvalid);  // a key whose record is gone
-        e.prices.push_back(*p);
-    }
+// What the builder always writes, counted without reading a product: an
+// index for every category's chain and a chain for every index but the
+// sections', and as many keys as records. Anything else is damage (1317),
+// so that no order entry is taken for an item the catalog no longer has.
+void check_categories(const std::vector<rt::db::IndexSize>& sizes) {
+    for (const auto& size : sizes)
+        if (size.name != "SYSTEM" && (!entry_of(size.name) || size.keys != size.records)) damaged();
 }
 
-bool classify(const std::string& name) {
+bool classify(const std::string& name, const std::vector<rt::db::IndexSize>& sizes) {
     if (name == "Tax" || name == "Shipping") return true;
     if (name == "SYSTEM") {
         std::optional<IndexHandle> index;
@@ -96,7 +110,7 @@ bool classify(const std::string& name) {
             return true;
         }
     }
-    return add_category(name);
+    return add_category(name, sizes);
 }
 
 }  // namespace
@@ -118,13 +132,15 @@ bool open_catalog(const std::string& base_name) {
     r.categories.clear();
     r.system_index.reset();
     r.open_error.reset();
+    r.damage_found = false;
     if (r.location != kInFile) return false;
     r.base_name = base_name;
     std::vector<std::string> names;
+    std::vector<rt::db::IndexSize> sizes;
     bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT"); });
     {
-        // Read under one lock where the file allows.
-        std::optional<rt::db::Transaction> reading;
+        // Read as one state of the file, beside any other reader of it.
+        std::optional<rt::db::Reading> reading;
         if (ok) rt::trap([&] { reading.emplace(kMaster); });
         ok = ok && reported([&] {
             names = rt::db::chain_names(kMaster);
@@ -135,11 +151,10 @@ bool open_catalog(const std::string& base_name) {
                 rt::db::close_database(kMaster);
                 rt::raise(rt::db::kErrNotOurs);
             }
+            sizes = rt::db::index_sizes(kMaster);
         });
-        for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i]);
-        for (auto& e : r.categories)
-            if (ok) ok = reported([&] { check_products(e); });
-        if (ok && reading) rt::trap([&] { reading->commit(); });
+        for (std::size_t i = 0; ok && i < names.size(); ++i) ok = classify(names[i], sizes);
+        ok = ok && reported([&] { check_categories(sizes); });
     }
     if (!ok) r.open_error = last_store_error();
     return ok;
@@ -169,7 +184,7 @@ std::optional<int> category_item_count(const std::string& category) {
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item) {
     const auto* e = entry_of(category);
     if (!e) return std::nullopt;
-    return record_at(e->index, item);
+    return record_at(*e, item);
 }
 
 std::optional<Product> read_product(const std::string& category, int item) {
@@ -178,11 +193,56 @@ std::optional<Product> read_product(const std::string& category, int item) {
     return product_of(*record);
 }
 
-std::optional<double> catalog_price(const std::string& category, int item) {
+std::vector<std::optional<double>> item_prices(const std::string& category, const std::vector<int>& items) {
+    std::vector<std::optional<double>> out(items.size());
     const auto* e = entry_of(category);
-    if (!e || item < 0 || static_cast<std::size_t>(item) >= e->prices.size()) return std::nullopt;
-    return e->prices[static_cast<std::size_t>(item)];
+    if (!e || items.empty()) return out;
+    rt::db::Reading reading(kMaster);
+    // Few of the category's items: each read by its key.
+    if (items.size() * 4 < static_cast<std::size_t>(e->last + 1)) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (auto record = product_record(*e, items[i])) out[i] = price_of(*record);
+        return out;
+    }
+    // Many: one pass over the category, decoding only the items asked for.
+    // They are at least a quarter of its items, so that a place for each
+    // of its items costs what the order does.
+    constexpr int kNone = -1;
+    std::vector<int> place(static_cast<std::size_t>(e->last) + 1, kNone);
+    int places = 0;
+    for (int item : items)
+        if (item >= 0 && item <= e->last && place[static_cast<std::size_t>(item)] == kNone)
+            place[static_cast<std::size_t>(item)] = places++;
+    auto place_of = [&](std::string_view key) {
+        // An item's key: its digits, without a leading zero.
+        int item = -1;
+        if (key.empty() || key[0] < '0' || key[0] > '9' || (key[0] == '0' && key.size() > 1)) return kNone;
+        auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), item);
+        if (ec != std::errc() || end != key.data() + key.size() || item > e->last) return kNone;
+        return place[static_cast<std::size_t>(item)];
+    };
+    std::vector<rt::db::KeyedRecord> keyed;
+    if (auto code = rt::trap([&] {
+            keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k) != kNone; });
+        }))
+        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
+    std::vector<std::optional<double>> found(static_cast<std::size_t>(places));
+    for (const auto& k : keyed) {
+        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
+        const auto item_price = record ? price_of(*record) : std::nullopt;
+        if (!item_price) damaged();
+        auto& price = found[static_cast<std::size_t>(place_of(k.key))];
+        if (!price) price = item_price;  // the first of equal keys, as a search finds it
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i] < 0 || items[i] > e->last) continue;  // beyond the category's items
+        out[i] = found[static_cast<std::size_t>(place[static_cast<std::size_t>(items[i])])];
+        if (!out[i]) damaged();  // no key, or a key whose record is gone
+    }
+    return out;
 }
+
+bool catalog_damage_found() { return reader().damage_found; }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {
     const auto* e = entry_of(category);
@@ -193,7 +253,7 @@ std::optional<ItemPage> read_item_page(const std::string& category, int first, i
     if (count == 0) return page;
     if (count < 0) return std::nullopt;  // the first item is past the end
     for (int item = first; item < first + count; ++item) {
-        auto record = record_at(e->index, item);
+        auto record = record_at(*e, item);
         if (!record) return std::nullopt;
         page.records.push_back(std::move(*record));
     }

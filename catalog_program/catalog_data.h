@@ -30,11 +30,12 @@ std::optional<Product> product_of(const rt::TaggedRecord& record);
 void set_catalog_location(const tk::Symbol& place);
 
 // Opens <base name>.DAT (found case-blind) and learns its categories: every
-// chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order. A file
-// without "SYSTEM" is not a catalog (1303); one whose categories do not each
-// hold their items 0 to last, every one a product record, is damaged
-// (1317). An error is reported and the call fails; its number is kept (see
-// below).
+// chain but "SYSTEM", "Tax" and "Shipping", in ascending byte order, read
+// beside any other reader of the file. A file without "SYSTEM" is not a
+// catalog (1303); one where a category has no index (1321), an index but
+// the sections' has no chain, or a category's keys and records differ in
+// number is damaged (1317): that much is counted, no product is read. An
+// error is reported and the call fails; its number is kept (see below).
 bool open_catalog(const std::string& base_name);
 // The number of the error that made the last open_catalog fail, if any.
 std::optional<int> catalog_open_error();
@@ -46,18 +47,31 @@ std::vector<std::string> categories();
 // The category's last item number (items - 1; -1 for none).
 std::optional<int> category_item_count(const std::string& category);
 
+// The product record of an item; nothing for an item beyond the category's
+// items or a category without an entry. An item within them that has no
+// key, or whose record is not a product's, is damage of the file: 1317 is
+// reported, as for a page SQLite finds damaged.
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item);
 std::optional<Product> read_product(const std::string& category, int item);
-// The item's price as open_catalog read it; nothing for an item beyond the
-// category's items, or a category without an entry.
-std::optional<double> catalog_price(const std::string& category, int item);
+// The present prices of items of a category, one per item asked for:
+// nothing for an item beyond the category's items, or a category without an
+// entry. Read in one state of the file: one by one by key when they are few
+// of the category's items, else in one pass over it that decodes only
+// theirs. An item within the items that is not there as a product is damage
+// of the file: raises 1317 (nothing is reported), and
+// catalog_damage_found() tells so afterwards.
+std::vector<std::optional<double>> item_prices(const std::string& category, const std::vector<int>& items);
+// Whether damage of the file was found since it was opened (item_prices,
+// read_item); an error of the order file is not.
+bool catalog_damage_found();
 
 struct ItemPage {
     int count = 0;
     std::vector<rt::TaggedRecord> records;
 };
 // Up to `wanted` records from `first`, ending at the last item; fails for a
-// category without an entry or a first item past the end + 1.
+// category without an entry or a first item past the end + 1, and (1317
+// reported) for an item that is not there as a product.
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted);
 
 // The first record of the chain "Tax" or "Shipping"; fails quietly when the

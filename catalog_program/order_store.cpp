@@ -204,6 +204,27 @@ bool order_file_in_place() {
     return !code || order_failed(*code);
 }
 
+// The catalog's present price of each record's item, in the records' order:
+// nothing for a record of no known shape, or an item beyond its category's
+// items. Raises 1317 for a record whose quantity no entry gives (the order
+// file is damaged), and as item_prices does for damage of the catalog.
+std::vector<std::optional<double>> present_prices(const std::string& category,
+                                                  const std::vector<StoredRecord>& records) {
+    std::vector<int> items;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!possible_entry(records[i].record)) rt::raise(rt::db::kErrMarkedInvalid);
+        if (auto entry = order_entry(records[i].record)) {
+            items.push_back(entry->item);
+            places.push_back(i);
+        }
+    }
+    const auto found = item_prices(category, items);
+    std::vector<std::optional<double>> out(records.size());
+    for (std::size_t k = 0; k < places.size(); ++k) out[places[k]] = found[k];
+    return out;
+}
+
 }  // namespace
 
 std::optional<int> put_order_file_in_place() {
@@ -430,6 +451,9 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     std::vector<ExactSum> sums;
     store().sums.clear();
     const bool ok = order_transaction([&] {
+        // The catalog's prices are read in one state of its file.
+        std::optional<rt::db::Reading> catalog;
+        if (catalog_open()) catalog.emplace(kMaster);
         for (const auto& category : rt::db::chain_names(kQuantity)) {
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
@@ -440,14 +464,14 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
             }
             CategoryAmounts amounts{category, {}};
             std::optional<IndexHandle> tree;
-            for (auto& stored : chain_records(category)) {
-                // A quantity that no entry gives: the file is damaged.
-                if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
+            auto records = chain_records(category);
+            const auto prices = present_prices(category, records);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                auto& stored = records[i];
                 auto entry = order_entry(stored.record);
                 if (!entry) continue;  // of no known shape: adds nothing
-                // The catalog was read whole at its opening: an item without
-                // a price is one beyond the category's items.
-                auto price = catalog_price(category, entry->item);
+                // An item without a price is one beyond the category's items.
+                const auto& price = prices[i];
                 if (!price) {
                     if (!tree) tree = existing_tree(category);
                     rt::db::delete_record(kQuantity, stored.ref);

@@ -16,6 +16,7 @@
 #include "catalog_program/screens/title_panel.h"
 #include "catalog_program/settings_store.h"
 #include "catalog_program/start_state.h"
+#include "runtime/database.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/held_files.h"
@@ -81,6 +82,13 @@ std::string order_failure(const std::string& file, const std::string& what, std:
     return line;
 }
 
+// The order's check failed: on damage of the catalog that an ordered item
+// met (the order is then as it was), or on an error of the order file.
+std::string order_check_failure() {
+    if (catalog_damage_found()) return failure(catalog_file("DAT") + " could not be opened", rt::db::kErrMarkedInvalid);
+    return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
+}
+
 // An order file that exists is opened and kept, never replaced; only when
 // there is none is an empty one made. Either way this program holds it from
 // before its first byte is read: a second program in the folder is refused
@@ -99,7 +107,7 @@ std::optional<std::string> prepare_order_file() {
     // refused before anything is read into the program.
     if (auto code = order_file_write_error()) return order_failure(catalog_file("ORD"), "cannot be written", code);
     auto kept = reconcile_order();
-    if (!kept) return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
+    if (!kept) return order_check_failure();
     for (const auto& c : *kept) link_set_category_subtotal(c.category, c.subtotal);
     remove_stale_order_journal();
     return std::nullopt;

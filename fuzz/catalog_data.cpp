@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "catalog_program/catalog_data.h"
 #include "fuzz/catalog_program_files.h"
+#include "runtime/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace cp;
@@ -18,13 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& category : categories()) {
             const int last = category_item_count(category).value_or(-2);
             if (last < -1) std::abort();
+            std::vector<int> items;
             for (int item = 0; item <= last && item < 64; ++item) {
                 read_product(category, item);
-                // Every item of a catalog that opened is a product.
-                if (!catalog_price(category, item)) std::abort();
+                items.push_back(item);
+            }
+            items.push_back(last + 1);
+            // An item of the category is a product, or the file is damaged.
+            std::vector<std::optional<double>> prices;
+            if (!rt::trap([&] { prices = item_prices(category, items); })) {
+                for (std::size_t i = 0; i + 1 < items.size(); ++i)
+                    if (!prices[i]) std::abort();
+                if (prices.back()) std::abort();
             }
             read_item(category, last + 1);
-            if (catalog_price(category, last + 1)) std::abort();
             if (auto page = read_item_page(category, 0, 20))
                 if (page->count < 0 || page->records.size() != static_cast<std::size_t>(page->count)) std::abort();
         }

@@ -114,12 +114,15 @@ struct Page {
 };
 
 // Reads the items first .. first + wanted - 1 that exist, and their orders.
-// Nothing when the order file cannot be read (reported): a row is never
-// drawn without the quantity the file holds for it. Without `read_orders`
-// the items hold no order (the category was just cleared).
+// Nothing when the catalog or the order file cannot be read (reported): a
+// row is never drawn without the quantity the file holds for it, nor a page
+// with a damaged item. Without `read_orders` the items hold no order (the
+// category was just cleared).
 std::optional<Page> read_page(const std::string& category, int first, int wanted, bool read_orders = true) {
     Page page{first, {}, {}};
-    if (auto products = cp::read_item_page(category, first, wanted)) page.products = std::move(products->records);
+    auto products = cp::read_item_page(category, first, wanted);
+    if (!products) return std::nullopt;
+    page.products = std::move(products->records);
     const int count = static_cast<int>(page.products.size());
     if (!read_orders) {
         page.orders.resize(page.products.size());

@@ -72,6 +72,7 @@ enum Query {
     kCountKeys,
     kChainRecords,
     kTreeRecords,
+    kTreeSizes,
     kQueryCount
 };
 
@@ -98,6 +99,8 @@ constexpr std::array<const char*, kQueryCount> kSql = {
     "SELECT count(*) FROM keys WHERE tree = ?1",
     "SELECT ref, data FROM records WHERE chain = ?1 ORDER BY ref",
     "SELECT k.key, k.ref, r.data FROM keys k JOIN records r ON r.ref = k.ref WHERE k.tree = ?1 ORDER BY k.key, k.ref",
+    "SELECT t.name, (SELECT count(*) FROM keys k WHERE k.tree = t.id),"
+    " (SELECT count(*) FROM records r WHERE r.chain = t.name) FROM trees t ORDER BY t.name",
 };
 
 struct Connection {
@@ -259,6 +262,12 @@ public:
         const void* p = sqlite3_column_blob(s_, i);
         int n = sqlite3_column_bytes(s_, i);
         return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+    }
+    // The column's bytes where SQLite keeps them, valid until the next step.
+    std::string_view col_view(int i) {
+        const void* p = sqlite3_column_blob(s_, i);
+        const int n = sqlite3_column_bytes(s_, i);
+        return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
     }
     int changes() { return sqlite3_changes(d_.c.conn); }
 
@@ -971,7 +980,7 @@ std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain) {
     std::vector<StoredRecord> out;
     Stmt s(need(sel), kChainRecords);
     s.blob(1, chain);
-    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_blob(1))});
+    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_view(1))});
     return out;
 }
 
@@ -1108,11 +1117,25 @@ std::optional<KeyEntry> current_key(IndexHandle h) {
 }
 
 std::vector<KeyedRecord> index_records(IndexHandle h) {
+    return index_records(h, [](std::string_view) { return true; });
+}
+
+std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(std::string_view key)>& wanted) {
     IndexState& st = handle_state(h);
     std::vector<KeyedRecord> out;
     Stmt s(need(st.sel), kTreeRecords);
     s.num(1, st.tree);
-    while (s.step()) out.push_back({s.col_blob(0), to_ref(s.col_num(1)), decode_term(s.col_blob(2))});
+    while (s.step()) {
+        const std::string_view key = s.col_view(0);
+        if (wanted(key)) out.push_back({std::string(key), to_ref(s.col_num(1)), decode_term(s.col_view(2))});
+    }
+    return out;
+}
+
+std::vector<IndexSize> index_sizes(Selector sel) {
+    std::vector<IndexSize> out;
+    Stmt s(need(sel), kTreeSizes);
+    while (s.step()) out.push_back({s.col_blob(0), static_cast<long>(s.col_num(1)), static_cast<long>(s.col_num(2))});
     return out;
 }
 
@@ -1166,6 +1189,23 @@ void Transaction::commit() {
         at_step("committed");
     }
     done_ = true;
+}
+
+Reading::Reading(Selector sel) : sel_(sel) {
+    Database& d = need(sel);
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return;
+    generation_ = d.generation;
+    // The shared lock comes with the first read, whose statement raises
+    // 7032 when another program keeps the file locked past the wait.
+    exec(d, "BEGIN");
+    open_ = true;
+}
+
+Reading::~Reading() {
+    auto& d = slot(sel_);
+    if (!open_ || !d || d->generation != generation_ || d->depth > 0) return;
+    // Nothing was written: the end of the read gives up its lock.
+    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
 }
 
 void set_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }

@@ -219,6 +219,15 @@ IndexHandle open_index(Selector sel, std::string_view name);
 void close_index(IndexHandle h);
 // Deletes an index and its keys (1321); its open handles are closed.
 void delete_index(Selector sel, std::string_view name);
+// Every index in ascending order of their names, with its number of keys
+// and the number of records of the chain of the same name (0 for none),
+// counted in one statement without reading a record.
+struct IndexSize {
+    std::string name;
+    long keys = 0;
+    long records = 0;
+};
+std::vector<IndexSize> index_sizes(Selector sel);
 
 int key_length(IndexHandle h);
 // Inserts a key (cut to the key length) with a reference.
@@ -244,6 +253,9 @@ struct KeyedRecord {
     Term record;
 };
 std::vector<KeyedRecord> index_records(IndexHandle h);
+// The same for the keys that `wanted` takes: the others' records are
+// neither decoded nor kept.
+std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(std::string_view key)>& wanted);
 
 // --- Transactions ---
 
@@ -265,6 +277,24 @@ private:
     Selector sel_;
     std::uint64_t generation_;
     bool done_ = false;
+};
+
+// Reads the selector's file in several statements as one state of it,
+// without writing: a read transaction, whose shared lock keeps other
+// programs from writing the file meanwhile and stops no other reader.
+// 7032 when another program keeps the file locked past the wait. Inside a
+// Transaction scope of the file it does nothing.
+class Reading {
+public:
+    explicit Reading(Selector sel);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    Selector sel_;
+    std::uint64_t generation_ = 0;
+    bool open_ = false;
 };
 
 // Tests only: called before every statement on a database file, before

@@ -50,6 +50,7 @@ std::string error_text_with_reason(int code) {
         {rt::db::kErrAlreadyOpen, "already open"},
         {rt::db::kErrNotOurs, "not a file of this program, or damaged"},
         {rt::db::kErrMarkedInvalid, "the file is damaged"},
+        {rt::db::kErrNoSuchIndex, "the named B+ tree does not exist in the database"},
     };
     std::string text = error_text_catalog(code);
     for (const auto& k : kKnown)

@@ -66,6 +66,41 @@ TEST_F(CatalogReader, ItemsAndPagesByNumber) {
     EXPECT_TRUE(reported().empty());
 }
 
+// The prices of ordered items: read by key when they are few of the
+// category's items, in one pass when they are many. An item beyond the
+// category has none; one whose record is no product's is damage (1317),
+// found where it is read (the other items are not read at opening).
+TEST_F(CatalogReader, ItemPricesByKeyOrInOnePassAndDamageWhereRead) {
+    std::vector<int> all;
+    for (int i = 13; i >= 0; --i) all.push_back(i);
+    for (const auto& items : {std::vector<int>{12, 1, 13}, all}) {
+        const auto prices = item_prices("Games", items);
+        ASSERT_EQ(prices.size(), items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(prices[i], items[i] == 13 ? std::nullopt : std::optional<double>(items[i])) << items[i];
+    }
+    EXPECT_EQ(item_prices("Nothing", {0}), std::vector<std::optional<double>>{std::nullopt});
+
+    close_catalog();
+    open_database(Selector::system, "SHOP.DAT");
+    const auto ref = find_key(open_index(Selector::system, "Games"), "5");
+    ASSERT_TRUE(ref);
+    replace_record(Selector::system, *ref, rt::TaggedRecord{{rt::FieldText{"lhne", "Game 5"}}});
+    close_database(Selector::system);
+    ASSERT_TRUE(open_catalog("SHOP"));
+    EXPECT_FALSE(catalog_damage_found());
+    EXPECT_EQ(read_product("Games", 4)->line, "Game 4");
+    for (const auto& items : {std::vector<int>{5, 1, 13}, all}) {
+        auto code = rt::trap([&] { item_prices("Games", items); });
+        EXPECT_EQ(code, kErrMarkedInvalid);
+    }
+    EXPECT_TRUE(catalog_damage_found());
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(read_item("Games", 5), std::nullopt);
+    EXPECT_FALSE(read_item_page("Games", 0, 10));
+    EXPECT_EQ(reported(), (std::vector<int>{kErrMarkedInvalid, kErrMarkedInvalid}));
+}
+
 TEST_F(CatalogReader, SectionsAndScripts) {
     EXPECT_EQ(system_text("Title"), "The Shop\n");
     EXPECT_EQ(system_text("Payment"), "VISA\nCheck\n");

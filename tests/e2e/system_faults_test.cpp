@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "tests/e2e/catalog_session.h"
 #include "tests/support/db_edit.h"
+#include "tests/support/db_lock.h"
 
 namespace zuvo_test {
 namespace {
@@ -153,8 +155,10 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
 }
 
 // One product record of SHOP.DAT edited as an SQLite shell would (a field's
-// name changed, the record's bytes zeroed), of an ordered item or another:
-// SHOP.DAT is named as damaged at start, and the order is kept whole.
+// name changed, the record's bytes zeroed). The ordered item's: SHOP.DAT is
+// named as damaged at start, and the order is kept whole. Another item's:
+// the program starts with the order, and the item is named as damage when
+// its category is shown.
 TEST_F(SystemFaults, ADamagedProductRecordIsDamageOfTheCatalogAndCostsNoOrder) {
     first_order();  // one Atlas, item 0 of Books
     const std::string data = out_file("SHOP.DAT");
@@ -170,28 +174,108 @@ TEST_F(SystemFaults, ADamagedProductRecordIsDamageOfTheCatalogAndCostsNoOrder) {
         const char* category;
         const char* item;
         std::function<void(std::string&)> edit;
+        bool ordered;
     };
     const Case cases[] = {
-        {"the ordered item's line named lhne", "Books", "0", misnamed},
-        {"the ordered item's record zeroed", "Books", "0", zeroed},
-        {"another item's line named lhne", "Toys", "1", misnamed},
-        {"another item's record zeroed", "Toys", "1", zeroed},
+        {"the ordered item's line named lhne", "Books", "0", misnamed, true},
+        {"the ordered item's record zeroed", "Books", "0", zeroed, true},
+        {"another item's line named lhne", "Toys", "1", misnamed, false},
+        {"another item's record zeroed", "Toys", "1", zeroed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(out() / "SHOP.DAT", data);
         ASSERT_TRUE(edit_keyed_record(out() / "SHOP.DAT", c.category, c.item, c.edit));
         const std::string damaged = out_file("SHOP.DAT");
-        start_program();
-        auto code = t().wait_exit();
-        ASSERT_TRUE(code) << t().screen_text();
-        EXPECT_EQ(*code, 1);
-        EXPECT_EQ(errors(), "SHOP could not start: SHOP.DAT could not be opened: Error no : 1317 (the file is damaged).\n");
+        if (c.ordered) {
+            start_program();
+            auto code = t().wait_exit();
+            ASSERT_TRUE(code) << t().screen_text();
+            EXPECT_EQ(*code, 1);
+            EXPECT_EQ(errors(), "SHOP could not start: SHOP.DAT could not be opened: Error no : 1317 (the file is damaged).\n");
+        } else {
+            start_past_credits();
+            ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+            step({"s"}, "Books");
+            t().keys({"Down"});
+            // The category's list does not open on a damaged item.
+            step({"Enter"}, "Error no : 1317");
+            EXPECT_EQ(t().screen_text().find("Subtotal for this category"), std::string::npos) << t().screen_text();
+            escape("Error no : 1317");
+            quit_catalog();
+        }
         EXPECT_TRUE(out_file("SHOP.ORD") == order);
         EXPECT_TRUE(out_file("SHOP.DAT") == damaged);
     }
     write_file(out() / "SHOP.DAT", data);
     expect_first_order();
+}
+
+// SHOP.DAT edited with SQL so that it stays a sound SQLite file, but a
+// category's keys and records no longer agree: damage of SHOP.DAT, named at
+// start, whether the ordered category or another is hit; the order and the
+// catalog stay byte for byte. A category without its index is named too.
+TEST_F(SystemFaults, KeysAndRecordsThatDisagreeAreDamageOfTheCatalogAndCostNoOrder) {
+    first_order();  // one Atlas, item 0 of Books
+    const std::string data = out_file("SHOP.DAT");
+    const std::string order = out_file("SHOP.ORD");
+    const std::string damage = "SHOP could not start: SHOP.DAT could not be opened: Error no : 1317 (the file is damaged).\n";
+    auto tree = [](const char* name) {
+        return std::string("(SELECT id FROM trees WHERE name = CAST('") + name + "' AS BLOB))";
+    };
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the ordered category's records deleted, its index kept", "DELETE FROM records WHERE chain = CAST('Books' AS BLOB)",
+         damage},
+        {"another category's records deleted, its index kept", "DELETE FROM records WHERE chain = CAST('Toys' AS BLOB)",
+         damage},
+        {"the ordered item's key deleted, its record kept",
+         "DELETE FROM keys WHERE tree = " + tree("Books") + " AND key = CAST('0' AS BLOB)", damage},
+        {"another category's last key deleted, its record kept",
+         "DELETE FROM keys WHERE tree = " + tree("Toys") + " AND key = CAST('1' AS BLOB)", damage},
+        {"a record without a key added to a category",
+         "INSERT INTO records(chain, data) SELECT chain, data FROM records WHERE chain = CAST('Toys' AS BLOB) LIMIT 1",
+         damage},
+        {"another category's index deleted, its records kept",
+         "DELETE FROM keys WHERE tree = " + tree("Toys") + "; DELETE FROM trees WHERE name = CAST('Toys' AS BLOB)",
+         "SHOP could not start: SHOP.DAT could not be opened: Error no : 1321 (the named B+ tree does not exist in "
+         "the database).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(out() / "SHOP.DAT", data);
+        ASSERT_EQ(write_as_other_program(out() / "SHOP.DAT", c.sql), "written");
+        const std::string damaged = out_file("SHOP.DAT");
+        start_program();
+        auto code = t().wait_exit();
+        ASSERT_TRUE(code) << t().screen_text();
+        EXPECT_EQ(*code, 1);
+        EXPECT_EQ(errors(), c.message);
+        EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
+        EXPECT_TRUE(out_file("SHOP.ORD") == order);
+        EXPECT_TRUE(out_file("SHOP.DAT") == damaged);
+    }
+    write_file(out() / "SHOP.DAT", data);
+    expect_first_order();
+}
+
+// Another program reading SHOP.DAT (a backup, an SQLite shell inside a
+// transaction) holds up no start: the program only reads the catalog.
+TEST_F(SystemFaults, AReaderOfTheCatalogDoesNotHoldUpTheStart) {
+    first_order();
+    HeldLock reader(out() / "SHOP.DAT", HeldLock::Kind::shared);
+    ASSERT_TRUE(reader.held());
+    const auto started = std::chrono::steady_clock::now();
+    start_catalog();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    t().keys({"F5"});
+    ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+    quit_catalog();
 }
 
 // Two programs started at the same instant in a folder without SHOP.ORD:
