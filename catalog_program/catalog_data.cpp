@@ -184,6 +184,46 @@ std::optional<double> catalog_price(const std::string& category, int item) {
     return e->prices[static_cast<std::size_t>(item)];
 }
 
+namespace {
+
+std::string line_of_record(const rt::Term& term) {
+    const auto* record = std::get_if<rt::TaggedRecord>(&term);
+    auto product = record ? product_of(*record) : std::nullopt;
+    if (!product) rt::raise(rt::db::kErrMarkedInvalid);
+    return product->line;
+}
+
+}  // namespace
+
+std::optional<std::string> catalog_line(const std::string& category, int item) {
+    const auto* e = entry_of(category);
+    if (!e || item < 0 || item > e->last) return std::nullopt;
+    auto ref = rt::db::find_key(e->index, std::to_string(item));
+    if (!ref) rt::raise(rt::db::kErrMarkedInvalid);
+    return line_of_record(rt::db::fetch_record(kMaster, *ref));
+}
+
+std::vector<std::string> catalog_lines(const std::string& category) {
+    const auto* e = entry_of(category);
+    if (!e || e->last < 0) return {};
+    // The keys come in byte order ("10" before "2"): each goes to its number.
+    std::vector<std::optional<std::string>> found(static_cast<std::size_t>(e->last) + 1);
+    for (const auto& k : rt::db::index_records(e->index)) {
+        int item = -1;
+        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
+        if (ec != std::errc() || end != k.key.data() + k.key.size() || item < 0 || item > e->last ||
+            found[static_cast<std::size_t>(item)])
+            rt::raise(rt::db::kErrMarkedInvalid);
+        found[static_cast<std::size_t>(item)] = line_of_record(k.record);
+    }
+    std::vector<std::string> lines;
+    for (auto& line : found) {
+        if (!line) rt::raise(rt::db::kErrMarkedInvalid);
+        lines.push_back(std::move(*line));
+    }
+    return lines;
+}
+
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {
     const auto* e = entry_of(category);
     if (!e) return std::nullopt;

@@ -1,7 +1,11 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
+#include <charconv>
+#include <deque>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "catalog_program/catalog_data.h"
@@ -125,6 +129,60 @@ bool take_order_record(const std::string& category, int item, std::optional<doub
     return true;
 }
 
+// What identifies an entry's product for the customer: the item line its
+// item showed when the quantity was stored. The lines of a category's
+// entries are kept in a chain and an index of their own, keyed by item
+// number as the order records are, and named as the category with a line
+// feed in front: no category is so named (a category is one line of the
+// catalog's list), and the order records' own rules read only the chains
+// and indexes named as categories.
+constexpr char kLineMark = '\n';
+
+std::string line_store(const std::string& category) { return kLineMark + category; }
+
+bool is_line_store(std::string_view name) { return !name.empty() && name.front() == kLineMark; }
+
+rt::TaggedRecord line_record(const std::string& line) { return {{rt::FieldText{"line", line}}}; }
+
+std::optional<std::string> line_of(const rt::Term& term) {
+    const auto* record = std::get_if<rt::TaggedRecord>(&term);
+    if (!record || record->fields.size() != 1) return std::nullopt;
+    const auto* field = std::get_if<rt::FieldText>(&record->fields[0]);
+    if (!field || field->name != "line") return std::nullopt;
+    return field->value;
+}
+
+// Keeps the item's line: one key search, and a write only when it changed.
+void put_item_line(const std::string& category, int item, const std::string& line, bool& made) {
+    const std::string name = line_store(category);
+    const IndexHandle tree = tree_for_storing(name, made);
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(tree, key)) {
+        if (line_of(rt::db::fetch_record(kQuantity, *ref)) != line)
+            rt::db::replace_record(kQuantity, *ref, line_record(line));
+        return;
+    }
+    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, name, line_record(line)));
+}
+
+void take_item_line(const std::string& category, int item) {
+    auto tree = existing_tree(line_store(category));
+    if (!tree) return;
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(*tree, key)) {
+        rt::db::delete_record(kQuantity, *ref);
+        rt::db::delete_key(*tree, key, *ref);
+    }
+}
+
+// Deletes an index and a chain that may not be there.
+void delete_store(const std::string& name) {
+    forget_tree(name);
+    rt::db::delete_chain(kQuantity, name);
+    if (auto code = rt::trap([&] { rt::db::delete_index(kQuantity, name); }); code && *code != rt::db::kErrNoSuchIndex)
+        rt::raise(*code);
+}
+
 struct StoredRecord {
     RecordRef ref;
     rt::TaggedRecord record;
@@ -204,6 +262,136 @@ bool order_file_in_place() {
     return !code || order_failed(*code);
 }
 
+struct StoredLine {
+    RecordRef ref;
+    std::string line;
+};
+
+struct Placement {
+    int item = 0;
+    std::string line;  // the line the item shows
+};
+
+// The lines kept for the category's entries, by item number.
+std::map<int, StoredLine> kept_lines(const std::string& category) {
+    std::map<int, StoredLine> out;
+    auto tree = existing_tree(line_store(category));
+    if (!tree) return out;
+    for (auto& k : rt::db::index_records(*tree)) {
+        int item = -1;
+        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
+        auto line = line_of(k.record);
+        if (ec == std::errc() && end == k.key.data() + k.key.size() && line)
+            out.insert({item, StoredLine{k.ref, std::move(*line)}});
+    }
+    return out;
+}
+
+// Where each entry of the category goes in the catalog as it is now, and
+// the line it keeps there; nothing for an entry that is dropped. An entry
+// stays on its item while the item shows the entry's line (an entry kept
+// without a line: while the item is there, and it takes the line the item
+// shows). Then each other entry with a line, in chain order, goes to the
+// first item of that line that no entry has; with none left it is dropped.
+// So two entries never end on one item.
+std::vector<std::optional<Placement>> place_entries(const std::string& category,
+                                                    const std::vector<OrderEntry>& entries,
+                                                    const std::map<int, StoredLine>& lines) {
+    std::vector<std::optional<Placement>> out(entries.size());
+    std::set<int> taken;
+    std::vector<std::size_t> moving;
+    auto line_of_entry = [&](const OrderEntry& e) -> const std::string* {
+        auto it = lines.find(e.item);
+        return it == lines.end() ? nullptr : &it->second.line;
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string* line = line_of_entry(entries[i]);
+        auto shown = catalog_line(category, entries[i].item);
+        if (shown && (!line || *line == *shown)) {
+            if (taken.insert(entries[i].item).second) out[i] = Placement{entries[i].item, *shown};
+        } else if (line) {
+            moving.push_back(i);
+        }
+    }
+    if (moving.empty()) return out;
+    std::unordered_map<std::string, std::deque<int>> items_of_line;
+    const std::vector<std::string> all = catalog_lines(category);
+    for (std::size_t n = 0; n < all.size(); ++n) items_of_line[all[n]].push_back(static_cast<int>(n));
+    for (std::size_t i : moving) {
+        auto& free = items_of_line[*line_of_entry(entries[i])];
+        while (!free.empty() && taken.count(free.front())) free.pop_front();
+        if (free.empty()) continue;
+        out[i] = Placement{free.front(), all[static_cast<std::size_t>(free.front())]};
+        taken.insert(free.front());
+        free.pop_front();
+    }
+    return out;
+}
+
+// The category's entries put where their products now are (place_entries),
+// each amount set to its quantity times the present price, and the lines
+// kept with them; the entries kept, with their references, in chain order.
+std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::string& category) {
+    std::vector<OrderEntry> entries;
+    std::vector<RecordRef> refs;
+    for (auto& stored : chain_records(category)) {
+        // A quantity that no entry gives: the file is damaged.
+        if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
+        auto entry = order_entry(stored.record);
+        if (!entry) continue;  // of no known shape: adds nothing
+        entries.push_back(*entry);
+        refs.push_back(stored.ref);
+    }
+    const std::map<int, StoredLine> lines = kept_lines(category);
+    const auto placed = place_entries(category, entries, lines);
+    bool made = false;
+    const IndexHandle tree = tree_for_storing(category, made);
+    std::optional<IndexHandle> line_tree;
+    auto lines_index = [&] {
+        if (!line_tree) line_tree = tree_for_storing(line_store(category), made);
+        return *line_tree;
+    };
+    std::vector<std::pair<OrderEntry, RecordRef>> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OrderEntry& old = entries[i];
+        auto found = lines.find(old.item);
+        const StoredLine* line = found == lines.end() ? nullptr : &found->second;
+        if (!placed[i]) {
+            rt::db::delete_record(kQuantity, refs[i]);
+            rt::db::delete_key(tree, key_of(old.item), refs[i]);
+            if (line) {
+                rt::db::delete_record(kQuantity, line->ref);
+                rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
+            }
+            continue;
+        }
+        OrderEntry now = old;
+        now.item = placed[i]->item;
+        // The catalog was read whole at its opening: every item has a price.
+        now.ext = now.qty * catalog_price(category, now.item).value_or(0.0);
+        const bool moved = now.item != old.item;
+        if (moved) {
+            rt::db::delete_key(tree, key_of(old.item), refs[i]);
+            rt::db::insert_key(tree, key_of(now.item), refs[i]);
+        }
+        if (!(now == old)) rt::db::replace_record(kQuantity, refs[i], order_record(now));
+        if (!line) {
+            // An entry stored without its line takes the one its item shows.
+            rt::db::insert_key(lines_index(), key_of(now.item),
+                               rt::db::append_record(kQuantity, line_store(category), line_record(placed[i]->line)));
+        } else {
+            if (moved) {
+                rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
+                rt::db::insert_key(lines_index(), key_of(now.item), line->ref);
+            }
+            if (line->line != placed[i]->line)
+                rt::db::replace_record(kQuantity, line->ref, line_record(placed[i]->line));
+        }
+        kept.emplace_back(now, refs[i]);
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::optional<int> put_order_file_in_place() {
@@ -272,7 +460,10 @@ bool order_file_open() { return rt::db::database_open(kQuantity); }
 
 std::optional<std::vector<std::string>> ordered_categories() {
     std::optional<std::vector<std::string>> out;
-    order_reported([&] { out = rt::db::chain_names(kQuantity); });
+    order_reported([&] {
+        out = rt::db::chain_names(kQuantity);
+        std::erase_if(*out, is_line_store);
+    });
     return out;
 }
 
@@ -325,10 +516,11 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
 }
 
 std::optional<double> commit_order_entry(const std::string& category, int item,
-                                         const std::optional<rt::TaggedRecord>& record) {
+                                         const std::optional<rt::TaggedRecord>& record,
+                                         const std::optional<std::string>& line) {
     if (!order_file_in_place()) return std::nullopt;
     const bool nested = nested_transaction();
-    bool made = false;
+    bool made = false, made_lines = false;
     ExactSum sum;
     const bool ok = order_transaction([&] {
         // The old record's amount goes out of the sum, the new one's comes
@@ -341,11 +533,17 @@ std::optional<double> commit_order_entry(const std::string& category, int item,
         } else {
             take_order_record(category, item, &old);
         }
+        // The entry's line goes with it, in the same transaction.
+        if (record && line)
+            put_item_line(category, item, *line, made_lines);
+        else
+            take_item_line(category, item);
         if (old) sum.remove(*old);
         return true;
     });
     if (!ok) {
         if (made) forget_tree(category);
+        if (made_lines) forget_tree(line_store(category));
         return std::nullopt;
     }
     keep_sum(category, sum, nested);
@@ -382,6 +580,7 @@ bool remove_item(const std::string& category, int item) {
     bool removed = false;
     order_transaction([&] {
         removed = take_order_record(category, item);
+        take_item_line(category, item);
         return true;
     });
     return removed;
@@ -398,6 +597,7 @@ Cleared clear_category(const std::string& category) {
         forget_tree(category);
         rt::db::delete_index(kQuantity, category);
         none = !rt::db::delete_chain(kQuantity, category);
+        if (!none) delete_store(line_store(category));
         return !none;
     });
     if (ok) {
@@ -430,43 +630,26 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     std::vector<ExactSum> sums;
     store().sums.clear();
     const bool ok = order_transaction([&] {
-        for (const auto& category : rt::db::chain_names(kQuantity)) {
+        const std::vector<std::string> names = rt::db::chain_names(kQuantity);
+        for (const auto& category : names) {
+            if (is_line_store(category)) continue;
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
-                forget_tree(category);
-                rt::db::delete_chain(kQuantity, category);
-                rt::trap([&] { rt::db::delete_index(kQuantity, category); });
+                delete_store(category);
                 continue;
             }
             CategoryAmounts amounts{category, {}};
-            std::optional<IndexHandle> tree;
-            for (auto& stored : chain_records(category)) {
-                // A quantity that no entry gives: the file is damaged.
-                if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
-                auto entry = order_entry(stored.record);
-                if (!entry) continue;  // of no known shape: adds nothing
-                // The catalog was read whole at its opening: an item without
-                // a price is one beyond the category's items.
-                auto price = catalog_price(category, entry->item);
-                if (!price) {
-                    if (!tree) tree = existing_tree(category);
-                    rt::db::delete_record(kQuantity, stored.ref);
-                    if (tree) rt::db::delete_key(*tree, key_of(entry->item), stored.ref);
-                    continue;
-                }
-                const double ext = entry->qty * *price;
-                if (ext != entry->ext) {
-                    entry->ext = ext;
-                    rt::db::replace_record(kQuantity, stored.ref, order_record(*entry));
-                }
-                amounts.amounts.push_back(ext);
-            }
+            for (const auto& [entry, ref] : reconcile_category(category)) amounts.amounts.push_back(entry.ext);
             if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) {
                 sums.emplace_back(amounts.amounts);
                 amounts.subtotal = sums.back().value();
                 kept.push_back(std::move(amounts));
             }
         }
+        // Lines whose entries are all gone go too.
+        for (const auto& name : names)
+            if (is_line_store(name) && !rt::db::first_record(kQuantity, name.substr(1)))
+                delete_store(name);
         return true;
     });
     if (!ok) {

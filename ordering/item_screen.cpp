@@ -163,10 +163,23 @@ void start_quantity_entry(int top, int item, const OrderRecord& order) {
     start_field(top, item, quantity_text(stored.value_or(0)));
 }
 
-std::optional<double> item_price(const std::string& category, int item) {
+struct PricedItem {
+    double price = 0.0;
+    std::optional<std::string> line;  // what the customer sees of the item
+};
+
+std::optional<PricedItem> item_price(const std::string& category, int item) {
     auto product = cp::read_item(category, item);
     if (!product) return std::nullopt;
-    return price_of_fields(product->fields);
+    auto price = price_of_fields(product->fields);
+    if (!price) return std::nullopt;
+    PricedItem out{*price, std::nullopt};
+    for (const auto& f : product->fields)
+        if (const auto* text = std::get_if<rt::FieldText>(&f); text && text->name == "line") {
+            out.line = text->value;
+            break;
+        }
+    return out;
 }
 
 void drop_quantity_entry() {
@@ -192,11 +205,11 @@ bool commit_item_quantity(const std::string& category, int top, int item) {
         start_field(top, item, *text);
         return false;
     }
-    const double extended = static_cast<double>(*quantity) * *price;
+    const double extended = static_cast<double>(*quantity) * price->price;
     if (screen().stored_qty != *quantity) {
         OrderRecord record;
         if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
-        auto subtotal = cp::commit_order_entry(category, item, record);
+        auto subtotal = cp::commit_order_entry(category, item, record, price->line);
         if (!subtotal) {
             start_field(top, item, *text);
             return false;
