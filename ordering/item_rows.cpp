@@ -9,15 +9,7 @@
 
 namespace ord {
 
-std::string money_text(double amount) {
-    // Two decimals, correctly rounded from the real's exact value, as
-    // "%.2f" writes them.
-    char digits[512];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 2);
-    if (ec != std::errc()) return {};
-    auto m = tk::format_money(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    return m ? *m : std::string();
-}
+std::string money_text(double amount) { return tk::money_text(amount); }
 
 std::string right_aligned(std::string text, std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');

@@ -14,8 +14,8 @@ namespace ord {
 // The money text of an amount formatted "%<width>.2f", right-aligned in
 // width characters: money_cell(1234.5, 15) is "      $1,234.50".
 std::string money_cell(double amount, int width);
-// The money text alone, no blanks: "$1,234.50". An amount that shows as
-// zero is "$0.00".
+// The money text alone, no blanks: "$1,234.50" (tk::money_text). An amount
+// that shows as zero is "$0.00"; one that is no finite real, tk::kNoAmount.
 std::string money_text(double amount);
 // Blanks in front up to the width; a longer text stays whole.
 std::string right_aligned(std::string text, std::size_t width);

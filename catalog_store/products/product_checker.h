@@ -19,7 +19,13 @@ namespace cs {
 // limit is set, every item fails with 3003.
 void set_maximum_line_item_length(int n);
 
-// The product records r[fs(line), fr(price), fs(desc)], in text order.
+// The largest price: 9999 of each of 32,767 items in every category of a
+// catalog, and the tax and shipping charges on that, stay far below the
+// largest real, so that no amount of an order is infinite.
+inline constexpr double kLargestPrice = 1e200;
+
+// The product records r[fs(line), fr(price), fs(desc)], in text order. A
+// price above kLargestPrice is an error in the price (3004).
 // A rejected text adds one error (3001-3004) for next_product_error.
 std::optional<std::vector<rt::TaggedRecord>> check_product_text(std::string_view text);
 
