@@ -153,5 +153,76 @@ TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
     quit_catalog();
 }
 
+// A catalog built elsewhere with prices past what the kit takes: one of each
+// ordered makes the subtotal infinite. Every amount it makes shows as stars,
+// plainly no amount, never blank nor as the figure shown before; an amount
+// too long for its place loses its "$" and commas, or shows as stars too.
+class CatalogPastTheLargestReal : public CatalogSession {
+protected:
+    void SetUp() override {
+        CatalogSession::SetUp();
+        CatalogContents contents;
+        contents.categories = {{"Gold", {{"Bar", 327637229723627.69}}},
+                               {"Stars", {{"Sun", 1.7976931348623157e308}, {"Moon", 1e300}}}};
+        contents.tax = "STATE: 5 % ON PRODUCT IN CA\n";
+        build_catalog(contents);
+    }
+    // Waits until the screen row, from the column on, shows the text.
+    bool row_shows(int row, int col, const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            if (columns(line(row), col, static_cast<int>(text.size())) == text) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+TEST_F(CatalogPastTheLargestReal, AnInfiniteSubtotalShowsAsStarsEverywhere) {
+    const std::string stars(15, '*');
+    // The side panel's subtotal, its interior from column 60 of row 12.
+    start_past_credits();
+    step({"s"}, "Gold");
+    step({"Enter"}, kTotalsLabel);
+    t().type("1");
+    t().keys({"Enter"});
+    // The extended cell of 15 and the totals row: too long even without
+    // "$" and commas.
+    ASSERT_TRUE(row_shows(1, 64, stars)) << t().screen_text();
+    escape(kTotalsLabel);
+    t().keys({"Escape"});
+    ASSERT_TRUE(row_shows(12, 60, "327637229723627.69 ")) << t().screen_text();
+
+    step({"s"}, "Stars");
+    t().keys({"Down"});
+    step({"Enter"}, "Moon");
+    t().type("1");
+    t().keys({"Down"});
+    t().type("1");
+    t().keys({"Enter"});
+    ASSERT_TRUE(row_shows(2, 64, stars)) << t().screen_text();
+    EXPECT_EQ(columns(line(1), 64, 15), stars) << t().screen_text();
+    EXPECT_EQ(columns(line(18), 79 - 15, 15), stars) << t().screen_text();
+    escape(kTotalsLabel);
+    t().keys({"Escape"});
+    ASSERT_TRUE(row_shows(12, 60, "  " + stars + "  ")) << t().screen_text();
+
+    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+    std::filesystem::remove(out() / "INVOICE.TXT");
+    step({"o"}, "Printer");
+    t().keys({"f"});
+    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
+    const std::string text = out_file("INVOICE.TXT");
+    for (const std::string label : {"Subtotal", "STATE 5.00% of subtotal", "Total"})
+        EXPECT_NE(text.find("\t" + label + std::string(49 - label.size(), ' ') + stars + "\r\n"), std::string::npos)
+            << label << "\n---\n" << text;
+    // Each item is listed, its finite amount whole; an amount longer than
+    // the line pushes it on, never over the item's quantity and line.
+    EXPECT_NE(text.find("\t   1 Bar" + std::string(34, ' ') + "$327,637,229,723,627.69 \r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t   1 Sun $179,769,313,486,231,570,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t   1 Moon $1,000,000,000,000,000,"), std::string::npos) << text;
+    quit_catalog();
+}
+
 }  // namespace
 }  // namespace zuvo_test
