@@ -60,8 +60,14 @@ int list_height() {
 // column 30 and the amount right-aligned in columns 63 to 77. An amount too
 // long for its cell moves left as far as it needs and the label with it,
 // one blank before the amount; the name gives way first, then the label.
-std::string totals_row(const std::string& category, const std::string& amount) {
+// An amount longer than the row is fitted beside the label as the item rows
+// fit theirs, never cut into another number.
+std::string totals_row(const std::string& category, const std::string& whole) {
     constexpr std::size_t kInside = 78, kLabelAt = 30, kAmountCell = 15;
+    const std::size_t beside_label = kInside - kSubtotalLabel.size() - 1;
+    const std::string amount = whole.size() <= kInside ? whole
+                                                      : tk::fitted_number(whole, beside_label)
+                                                            .value_or(std::string(beside_label, '*'));
     std::string row(kInside, ' ');
     const std::size_t shown = std::min(amount.size(), kInside);
     const std::size_t amount_at = kInside - std::max(shown, kAmountCell);
