@@ -19,6 +19,7 @@ struct CategoryEntry {
     IndexHandle index;
     int last = -1;
     std::vector<double> prices;  // by item number, as read at open
+    std::vector<std::string> lines;  // the same, when the open read them
 };
 
 struct Reader {
@@ -56,7 +57,7 @@ bool add_category(const std::string& name) {
     return reported([&] {
         IndexHandle index = rt::db::open_index(kMaster, name);
         const long keys = rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}});
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}, {}});
     });
 }
 
@@ -67,6 +68,7 @@ bool add_category(const std::string& name) {
 void check_products(CategoryEntry& e) {
     if (e.last < 0) return;
     std::vector<std::optional<double>> prices(static_cast<std::size_t>(e.last) + 1);
+    std::vector<std::string> lines(prices.size());
     std::vector<rt::db::KeyedRecord> keyed;
     if (auto code = rt::trap([&] { keyed = rt::db::index_records(e.index); }))
         rt::raise(*code == rt::db::kErrNotOurs ? rt::db::kErrMarkedInvalid : *code);
@@ -79,12 +81,14 @@ void check_products(CategoryEntry& e) {
             item > e.last || prices[static_cast<std::size_t>(item)] || !product)
             rt::raise(rt::db::kErrMarkedInvalid);
         prices[static_cast<std::size_t>(item)] = product->price;
+        lines[static_cast<std::size_t>(item)] = std::move(product->line);
     }
     e.prices.clear();
     for (const auto& p : prices) {
         if (!p) rt::raise(rt::db::kErrMarkedInvalid);  // a key whose record is gone
         e.prices.push_back(*p);
     }
+    e.lines = std::move(lines);
 }
 
 bool classify(const std::string& name) {
@@ -193,19 +197,30 @@ std::string line_of_record(const rt::Term& term) {
     return product->line;
 }
 
+// Whether the open read the category's lines.
+bool lines_known(const CategoryEntry& e) { return e.lines.size() == static_cast<std::size_t>(e.last + 1); }
+
 }  // namespace
 
 std::optional<std::string> catalog_line(const std::string& category, int item) {
     const auto* e = entry_of(category);
     if (!e || item < 0 || item > e->last) return std::nullopt;
+    if (lines_known(*e)) return e->lines[static_cast<std::size_t>(item)];
     auto ref = rt::db::find_key(e->index, std::to_string(item));
     if (!ref) rt::raise(rt::db::kErrMarkedInvalid);
     return line_of_record(rt::db::fetch_record(kMaster, *ref));
 }
 
-std::vector<std::string> catalog_lines(const std::string& category) {
-    const auto* e = entry_of(category);
-    if (!e || e->last < 0) return {};
+const std::vector<std::string>& catalog_lines(const std::string& category) {
+    static const std::vector<std::string> none;
+    CategoryEntry* e = nullptr;
+    for (auto& c : reader().categories)
+        if (c.category == category) {
+            e = &c;
+            break;
+        }
+    if (!e || e->last < 0) return none;
+    if (lines_known(*e)) return e->lines;
     // The keys come in byte order ("10" before "2"): each goes to its number.
     std::vector<std::optional<std::string>> found(static_cast<std::size_t>(e->last) + 1);
     for (const auto& k : rt::db::index_records(e->index)) {
@@ -221,7 +236,8 @@ std::vector<std::string> catalog_lines(const std::string& category) {
         if (!line) rt::raise(rt::db::kErrMarkedInvalid);
         lines.push_back(std::move(*line));
     }
-    return lines;
+    e->lines = std::move(lines);
+    return e->lines;
 }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {

@@ -53,11 +53,11 @@ std::optional<Product> read_product(const std::string& category, int item);
 std::optional<double> catalog_price(const std::string& category, int item);
 // The item lines of the category's items, by item number, and the line of
 // one item (nothing for an item beyond the category's items, or a category
-// without an entry). Unreported: an error of the file, and an item that is
+// without an entry): as open_catalog read them, or else read now. Unreported: an error of the file, and an item that is
 // not a product record under its number (1317), is raised for the caller's
 // trap, so that it is never taken for an item that is gone.
 std::optional<std::string> catalog_line(const std::string& category, int item);
-std::vector<std::string> catalog_lines(const std::string& category);
+const std::vector<std::string>& catalog_lines(const std::string& category);
 
 struct ItemPage {
     int count = 0;

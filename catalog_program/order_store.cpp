@@ -1,10 +1,8 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
-#include <charconv>
 #include <deque>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -142,14 +140,24 @@ std::string line_store(const std::string& category) { return kLineMark + categor
 
 bool is_line_store(std::string_view name) { return !name.empty() && name.front() == kLineMark; }
 
-rt::TaggedRecord line_record(const std::string& line) { return {{rt::FieldText{"line", line}}}; }
+// A line record: r([fi(row, item number), fs(line, the item line)]).
+rt::TaggedRecord line_record(int item, const std::string& line) {
+    return {{rt::FieldInt{"row", item}, rt::FieldText{"line", line}}};
+}
 
-std::optional<std::string> line_of(const rt::Term& term) {
+struct ItemLine {
+    int item = 0;
+    std::string line;
+    bool operator==(const ItemLine&) const = default;
+};
+
+std::optional<ItemLine> line_of(const rt::Term& term) {
     const auto* record = std::get_if<rt::TaggedRecord>(&term);
-    if (!record || record->fields.size() != 1) return std::nullopt;
-    const auto* field = std::get_if<rt::FieldText>(&record->fields[0]);
-    if (!field || field->name != "line") return std::nullopt;
-    return field->value;
+    if (!record || record->fields.size() != 2) return std::nullopt;
+    const auto* row = std::get_if<rt::FieldInt>(&record->fields[0]);
+    const auto* field = std::get_if<rt::FieldText>(&record->fields[1]);
+    if (!row || !field || row->name != "row" || field->name != "line") return std::nullopt;
+    return ItemLine{static_cast<int>(row->value), field->value};
 }
 
 // Keeps the item's line: one key search, and a write only when it changed.
@@ -158,11 +166,11 @@ void put_item_line(const std::string& category, int item, const std::string& lin
     const IndexHandle tree = tree_for_storing(name, made);
     const std::string key = key_of(item);
     if (auto ref = rt::db::find_key(tree, key)) {
-        if (line_of(rt::db::fetch_record(kQuantity, *ref)) != line)
-            rt::db::replace_record(kQuantity, *ref, line_record(line));
+        if (line_of(rt::db::fetch_record(kQuantity, *ref)) != ItemLine{item, line})
+            rt::db::replace_record(kQuantity, *ref, line_record(item, line));
         return;
     }
-    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, name, line_record(line)));
+    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, name, line_record(item, line)));
 }
 
 void take_item_line(const std::string& category, int item) {
@@ -272,18 +280,12 @@ struct Placement {
     std::string line;  // the line the item shows
 };
 
-// The lines kept for the category's entries, by item number.
-std::map<int, StoredLine> kept_lines(const std::string& category) {
-    std::map<int, StoredLine> out;
-    auto tree = existing_tree(line_store(category));
-    if (!tree) return out;
-    for (auto& k : rt::db::index_records(*tree)) {
-        int item = -1;
-        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
-        auto line = line_of(k.record);
-        if (ec == std::errc() && end == k.key.data() + k.key.size() && line)
-            out.insert({item, StoredLine{k.ref, std::move(*line)}});
-    }
+// The lines kept for the category's entries, by item number, read in one
+// pass of their chain.
+std::unordered_map<int, StoredLine> kept_lines(const std::string& category) {
+    std::unordered_map<int, StoredLine> out;
+    for (auto& stored : rt::db::chain_records(kQuantity, line_store(category)))
+        if (auto line = line_of(stored.record)) out.insert({line->item, StoredLine{stored.ref, std::move(line->line)}});
     return out;
 }
 
@@ -296,33 +298,54 @@ std::map<int, StoredLine> kept_lines(const std::string& category) {
 // So two entries never end on one item.
 std::vector<std::optional<Placement>> place_entries(const std::string& category,
                                                     const std::vector<OrderEntry>& entries,
-                                                    const std::map<int, StoredLine>& lines) {
+                                                    const std::unordered_map<int, StoredLine>& lines) {
     std::vector<std::optional<Placement>> out(entries.size());
-    std::set<int> taken;
-    std::vector<std::size_t> moving;
+    if (entries.empty()) return out;
+    // The category's lines in one pass, unless a few entries are looked up
+    // faster one by one.
+    const std::vector<std::string>* all = nullptr;
+    auto all_lines = [&]() -> const std::vector<std::string>& {
+        if (!all) all = &catalog_lines(category);
+        return *all;
+    };
+    const int last = category_item_count(category).value_or(-1);
+    if (entries.size() * 8 > static_cast<std::size_t>(last + 1)) all_lines();
+    auto shown_at = [&](int item) -> std::optional<std::string> {
+        if (!all) return catalog_line(category, item);
+        if (item < 0 || static_cast<std::size_t>(item) >= all->size()) return std::nullopt;
+        return (*all)[static_cast<std::size_t>(item)];
+    };
     auto line_of_entry = [&](const OrderEntry& e) -> const std::string* {
         auto it = lines.find(e.item);
         return it == lines.end() ? nullptr : &it->second.line;
     };
+    // Item numbers are 0 to 32767 (possible_entry).
+    std::vector<bool> taken(32768);
+    auto take = [&](int item) {
+        if (taken[static_cast<std::size_t>(item)]) return false;
+        taken[static_cast<std::size_t>(item)] = true;
+        return true;
+    };
+    std::vector<std::size_t> moving;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string* line = line_of_entry(entries[i]);
-        auto shown = catalog_line(category, entries[i].item);
+        auto shown = shown_at(entries[i].item);
         if (shown && (!line || *line == *shown)) {
-            if (taken.insert(entries[i].item).second) out[i] = Placement{entries[i].item, *shown};
+            if (take(entries[i].item)) out[i] = Placement{entries[i].item, std::move(*shown)};
         } else if (line) {
             moving.push_back(i);
         }
     }
     if (moving.empty()) return out;
     std::unordered_map<std::string, std::deque<int>> items_of_line;
-    const std::vector<std::string> all = catalog_lines(category);
-    for (std::size_t n = 0; n < all.size(); ++n) items_of_line[all[n]].push_back(static_cast<int>(n));
+    const std::vector<std::string>& every = all_lines();
+    for (std::size_t n = 0; n < every.size(); ++n) items_of_line[every[n]].push_back(static_cast<int>(n));
     for (std::size_t i : moving) {
         auto& free = items_of_line[*line_of_entry(entries[i])];
-        while (!free.empty() && taken.count(free.front())) free.pop_front();
+        while (!free.empty() && taken[static_cast<std::size_t>(free.front())]) free.pop_front();
         if (free.empty()) continue;
-        out[i] = Placement{free.front(), all[static_cast<std::size_t>(free.front())]};
-        taken.insert(free.front());
+        out[i] = Placement{free.front(), every[static_cast<std::size_t>(free.front())]};
+        take(free.front());
         free.pop_front();
     }
     return out;
@@ -342,11 +365,15 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
         entries.push_back(*entry);
         refs.push_back(stored.ref);
     }
-    const std::map<int, StoredLine> lines = kept_lines(category);
+    const std::unordered_map<int, StoredLine> lines = kept_lines(category);
     const auto placed = place_entries(category, entries, lines);
+    // The indexes are opened only for a change.
     bool made = false;
-    const IndexHandle tree = tree_for_storing(category, made);
-    std::optional<IndexHandle> line_tree;
+    std::optional<IndexHandle> order_tree, line_tree;
+    auto orders_index = [&] {
+        if (!order_tree) order_tree = tree_for_storing(category, made);
+        return *order_tree;
+    };
     auto lines_index = [&] {
         if (!line_tree) line_tree = tree_for_storing(line_store(category), made);
         return *line_tree;
@@ -358,7 +385,7 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
         const StoredLine* line = found == lines.end() ? nullptr : &found->second;
         if (!placed[i]) {
             rt::db::delete_record(kQuantity, refs[i]);
-            rt::db::delete_key(tree, key_of(old.item), refs[i]);
+            rt::db::delete_key(orders_index(), key_of(old.item), refs[i]);
             if (line) {
                 rt::db::delete_record(kQuantity, line->ref);
                 rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
@@ -371,21 +398,22 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
         now.ext = now.qty * catalog_price(category, now.item).value_or(0.0);
         const bool moved = now.item != old.item;
         if (moved) {
-            rt::db::delete_key(tree, key_of(old.item), refs[i]);
-            rt::db::insert_key(tree, key_of(now.item), refs[i]);
+            rt::db::delete_key(orders_index(), key_of(old.item), refs[i]);
+            rt::db::insert_key(orders_index(), key_of(now.item), refs[i]);
         }
         if (!(now == old)) rt::db::replace_record(kQuantity, refs[i], order_record(now));
         if (!line) {
             // An entry stored without its line takes the one its item shows.
             rt::db::insert_key(lines_index(), key_of(now.item),
-                               rt::db::append_record(kQuantity, line_store(category), line_record(placed[i]->line)));
+                               rt::db::append_record(kQuantity, line_store(category),
+                                                     line_record(now.item, placed[i]->line)));
         } else {
             if (moved) {
                 rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
                 rt::db::insert_key(lines_index(), key_of(now.item), line->ref);
             }
-            if (line->line != placed[i]->line)
-                rt::db::replace_record(kQuantity, line->ref, line_record(placed[i]->line));
+            if (moved || line->line != placed[i]->line)
+                rt::db::replace_record(kQuantity, line->ref, line_record(now.item, placed[i]->line));
         }
         kept.emplace_back(now, refs[i]);
     }
@@ -648,7 +676,9 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
         }
         // Lines whose entries are all gone go too.
         for (const auto& name : names)
-            if (is_line_store(name) && !rt::db::first_record(kQuantity, name.substr(1)))
+            if (is_line_store(name) && std::none_of(kept.begin(), kept.end(), [&](const CategoryAmounts& c) {
+                    return std::string_view(name).substr(1) == c.category;
+                }))
                 delete_store(name);
         return true;
     });

@@ -311,7 +311,7 @@ TEST_F(OrderFollowsProducts, AnEntryWithoutItsLineKeepsItsNumber) {
     open_database(Selector::hyperhelp, in_program_dir("SHOP.ORD"));
     auto line = first_record(Selector::hyperhelp, "\nBooks");
     ASSERT_TRUE(line);
-    EXPECT_EQ(fetch_record(Selector::hyperhelp, *line), rt::Term(rt::TaggedRecord{{rt::FieldText{"line", "Pear"}}}));
+    EXPECT_EQ(fetch_record(Selector::hyperhelp, *line), rt::Term(rt::TaggedRecord{{rt::FieldInt{"row", 0}, rt::FieldText{"line", "Pear"}}}));
     close_database(Selector::hyperhelp);
 }
 
