@@ -112,13 +112,27 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     quit_catalog();
 }
 
+// A customer in CA, the first shipping method, a card: the invoice that
+// Output > File writes ("" when none came).
+class CatalogInvoiceFile : public CatalogSession {
+protected:
+    std::string invoice_file() {
+        prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+        std::filesystem::remove(out() / "INVOICE.TXT");
+        step({"o"}, "Printer");
+        t().keys({"f"});
+        if (!wait_for_file(out() / "INVOICE.TXT")) return "";
+        return out_file("INVOICE.TXT");
+    }
+};
+
 // 1001 crowns at $999,999.99: a subtotal of ten digits. The totals row
 // keeps the category's name and its label and shows the whole amount; the
 // invoice's amounts keep their columns.
-class CatalogTenDigits : public CatalogSession {
+class CatalogTenDigits : public CatalogInvoiceFile {
 protected:
     void SetUp() override {
-        CatalogSession::SetUp();
+        CatalogInvoiceFile::SetUp();
         CatalogContents contents;
         contents.categories = {{"Crowns", {{"Crown", 999999.99}}}};
         contents.shipping = "UPS: $4.50 TO CA;\n";
@@ -137,12 +151,8 @@ TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
     EXPECT_EQ(columns(line(18), 1, 78), row) << t().screen_text();
     escape(kTotalsLabel);
     t().keys({"Escape"});
-    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
-    std::filesystem::remove(out() / "INVOICE.TXT");
-    step({"o"}, "Printer");
-    t().keys({"f"});
-    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
-    const std::string text = out_file("INVOICE.TXT");
+    const std::string text = invoice_file();
+    ASSERT_FALSE(text.empty()) << t().screen_text();
     for (const std::string& part : std::vector<std::string>{
              "\tSubtotal" + std::string(39, ' ') + "$1,000,999,989.99\r\n",
              "\tShipping : UPS $4.50" + std::string(28, ' ') + " " + std::string(10, ' ') + "$4.50\r\n",
@@ -157,10 +167,10 @@ TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
 // ordered makes the subtotal infinite. Every amount it makes shows as stars,
 // plainly no amount, never blank nor as the figure shown before; an amount
 // too long for its place loses its "$" and commas, or shows as stars too.
-class CatalogPastTheLargestReal : public CatalogSession {
+class CatalogPastTheLargestReal : public CatalogInvoiceFile {
 protected:
     void SetUp() override {
-        CatalogSession::SetUp();
+        CatalogInvoiceFile::SetUp();
         CatalogContents contents;
         contents.categories = {{"Gold", {{"Bar", 327637229723627.69}}},
                                {"Stars", {{"Sun", 1.7976931348623157e308}, {"Moon", 1e300}}}};
@@ -206,12 +216,8 @@ TEST_F(CatalogPastTheLargestReal, AnInfiniteSubtotalShowsAsStarsEverywhere) {
     t().keys({"Escape"});
     ASSERT_TRUE(row_shows(12, 60, "  " + stars + "  ")) << t().screen_text();
 
-    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
-    std::filesystem::remove(out() / "INVOICE.TXT");
-    step({"o"}, "Printer");
-    t().keys({"f"});
-    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
-    const std::string text = out_file("INVOICE.TXT");
+    const std::string text = invoice_file();
+    ASSERT_FALSE(text.empty()) << t().screen_text();
     for (const std::string label : {"Subtotal", "STATE 5.00% of subtotal", "Total"})
         EXPECT_NE(text.find("\t" + label + std::string(49 - label.size(), ' ') + stars + "\r\n"), std::string::npos)
             << label << "\n---\n" << text;
