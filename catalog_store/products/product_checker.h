@@ -19,9 +19,10 @@ namespace cs {
 // limit is set, every item fails with 3003.
 void set_maximum_line_item_length(int n);
 
-// The largest price: 9999 of each of 32,767 items in every category of a
-// catalog, and the tax and shipping charges on that, stay far below the
-// largest real, so that no amount of an order is infinite.
+// The largest price: 9999 of each of 32,767 items in each of up to a
+// million categories stay below 3.3e214, far below the largest real, which
+// leaves tax and shipping percentages a factor of 10^90 before a charge on
+// the subtotal could be infinite.
 inline constexpr double kLargestPrice = 1e200;
 
 // The product records r[fs(line), fr(price), fs(desc)], in text order. A
