@@ -19,6 +19,7 @@ struct CategoryEntry {
     IndexHandle index;
     int last = -1;
     long keys = 0;
+    std::vector<std::string> lines;  // by item number, once catalog_lines read them
 };
 
 struct Reader {
@@ -41,12 +42,12 @@ const CategoryEntry* entry_of(const std::string& category) {
     return nullptr;
 }
 
-// The price of a record of a product's shape, read in place; nothing for a
-// record of another shape.
-std::optional<double> price_of(const rt::TaggedRecord& record) {
+// The line and price of a record of a product's shape; nothing for a record
+// of another shape.
+std::optional<ShownItem> shown_of(const rt::TaggedRecord& record) {
     auto f = three_fields<rt::FieldText, rt::FieldReal, rt::FieldText>(record, "line", "price", "desc");
     if (!f) return std::nullopt;
-    return std::get<1>(*f).value;
+    return ShownItem{std::get<0>(*f).value, std::get<1>(*f).value};
 }
 
 // Damage of the file that SQLite does not see: the builder's layout broken.
@@ -69,7 +70,7 @@ std::optional<rt::TaggedRecord> product_record(const CategoryEntry& e, int item)
         rt::raise(*code);
     }
     auto* record = std::get_if<rt::TaggedRecord>(&term);
-    if (!record || !price_of(*record)) damaged();
+    if (!record || !shown_of(*record)) damaged();
     return std::move(*record);
 }
 
@@ -88,7 +89,7 @@ bool add_category(const std::string& name, const std::vector<rt::db::IndexSize>&
         IndexHandle index = rt::db::open_index(kMaster, name);
         auto size = std::find_if(sizes.begin(), sizes.end(), [&](const auto& s) { return s.name == name; });
         const long keys = size != sizes.end() ? size->keys : rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys});
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys, {}});
     });
 }
 
@@ -193,15 +194,15 @@ std::optional<Product> read_product(const std::string& category, int item) {
     return product_of(*record);
 }
 
-std::vector<std::optional<double>> item_prices(const std::string& category, const std::vector<int>& items) {
-    std::vector<std::optional<double>> out(items.size());
+std::vector<std::optional<ShownItem>> shown_items(const std::string& category, const std::vector<int>& items) {
+    std::vector<std::optional<ShownItem>> out(items.size());
     const auto* e = entry_of(category);
     if (!e || items.empty()) return out;
     rt::db::Reading reading(kMaster);
     // Few of the category's items: each read by its key.
     if (items.size() * 4 < static_cast<std::size_t>(e->last + 1)) {
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (auto record = product_record(*e, items[i])) out[i] = price_of(*record);
+            if (auto record = product_record(*e, items[i])) out[i] = shown_of(*record);
         return out;
     }
     // Many: one pass over the category, decoding only the items asked for.
@@ -226,13 +227,13 @@ std::vector<std::optional<double>> item_prices(const std::string& category, cons
             keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k) != kNone; });
         }))
         *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
-    std::vector<std::optional<double>> found(static_cast<std::size_t>(places));
+    std::vector<std::optional<ShownItem>> found(static_cast<std::size_t>(places));
     for (const auto& k : keyed) {
         const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        const auto item_price = record ? price_of(*record) : std::nullopt;
-        if (!item_price) damaged();
-        auto& price = found[static_cast<std::size_t>(place_of(k.key))];
-        if (!price) price = item_price;  // the first of equal keys, as a search finds it
+        auto shown = record ? shown_of(*record) : std::nullopt;
+        if (!shown) damaged();
+        auto& item = found[static_cast<std::size_t>(place_of(k.key))];
+        if (!item) item = std::move(shown);  // the first of equal keys, as a search finds it
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] < 0 || items[i] > e->last) continue;  // beyond the category's items
@@ -240,6 +241,41 @@ std::vector<std::optional<double>> item_prices(const std::string& category, cons
         if (!out[i]) damaged();  // no key, or a key whose record is gone
     }
     return out;
+}
+
+const std::vector<std::string>& catalog_lines(const std::string& category) {
+    static const std::vector<std::string> none;
+    auto e = std::find_if(reader().categories.begin(), reader().categories.end(),
+                          [&](const CategoryEntry& c) { return c.category == category; });
+    if (e == reader().categories.end() || e->last < 0) return none;
+    if (e->lines.size() == static_cast<std::size_t>(e->last + 1)) return e->lines;
+    rt::db::Reading reading(kMaster);
+    std::vector<rt::db::KeyedRecord> keyed;
+    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e->index); }))
+        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
+    // The keys come in byte order ("10" before "2"): each goes to its number.
+    std::vector<std::optional<std::string>> found(static_cast<std::size_t>(e->last) + 1);
+    for (auto& k : keyed) {
+        int item = -1;
+        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
+        if (ec != std::errc() || end != k.key.data() + k.key.size() || k.key != std::to_string(item) || item < 0 ||
+            item > e->last)
+            damaged();
+        auto& line = found[static_cast<std::size_t>(item)];
+        if (line) continue;  // the first of equal keys, as a search finds it
+        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
+        auto shown = record ? shown_of(*record) : std::nullopt;
+        if (!shown) damaged();
+        line = std::move(shown->line);
+    }
+    std::vector<std::string> lines;
+    lines.reserve(found.size());
+    for (auto& line : found) {
+        if (!line) damaged();  // a number without its key
+        lines.push_back(std::move(*line));
+    }
+    e->lines = std::move(lines);
+    return e->lines;
 }
 
 bool catalog_damage_found() { return reader().damage_found; }

@@ -53,16 +53,25 @@ std::optional<int> category_item_count(const std::string& category);
 // reported, as for a page SQLite finds damaged.
 std::optional<rt::TaggedRecord> read_item(const std::string& category, int item);
 std::optional<Product> read_product(const std::string& category, int item);
-// The present prices of items of a category, one per item asked for:
-// nothing for an item beyond the category's items, or a category without an
-// entry. Read in one state of the file: one by one by key when they are few
-// of the category's items, else in one pass over it that decodes only
-// theirs. An item within the items that is not there as a product is damage
-// of the file: raises 1317 (nothing is reported), and
-// catalog_damage_found() tells so afterwards.
-std::vector<std::optional<double>> item_prices(const std::string& category, const std::vector<int>& items);
-// Whether damage of the file was found since it was opened (item_prices,
-// read_item); an error of the order file is not.
+// What an item shows the customer: its line and its present price.
+struct ShownItem {
+    std::string line;
+    double price = 0.0;
+};
+// The items of a category asked for, one per item: nothing for an item
+// beyond the category's items, or a category without an entry. Read in one
+// state of the file: one by one by key when they are few of the category's
+// items, else in one pass over it that decodes only theirs. An item within
+// the items that is not there as a product is damage of the file: raises
+// 1317 (nothing is reported), and catalog_damage_found() tells so
+// afterwards.
+std::vector<std::optional<ShownItem>> shown_items(const std::string& category, const std::vector<int>& items);
+// The item lines of all the category's items, by item number, read in one
+// pass the first time they are asked for (nothing for a category without an
+// entry). Raises as shown_items does.
+const std::vector<std::string>& catalog_lines(const std::string& category);
+// Whether damage of the file was found since it was opened (shown_items,
+// catalog_lines, read_item); an error of the order file is not.
 bool catalog_damage_found();
 
 struct ItemPage {

@@ -1,7 +1,9 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "catalog_program/catalog_data.h"
@@ -125,6 +127,70 @@ bool take_order_record(const std::string& category, int item, std::optional<doub
     return true;
 }
 
+// What identifies an entry's product for the customer: the item line its
+// item showed when the quantity was stored. The lines of a category's
+// entries are kept in a chain and an index of their own, keyed by item
+// number as the order records are, and named as the category with a line
+// feed in front: no category is so named (a category is one line of the
+// catalog's list), and the order records' own rules read only the chains
+// and indexes named as categories.
+constexpr char kLineMark = '\n';
+
+std::string line_store(const std::string& category) { return kLineMark + category; }
+
+bool is_line_store(std::string_view name) { return !name.empty() && name.front() == kLineMark; }
+
+// A line record: r([fi(row, item number), fs(line, the item line)]).
+rt::TaggedRecord line_record(int item, const std::string& line) {
+    return {{rt::FieldInt{"row", item}, rt::FieldText{"line", line}}};
+}
+
+struct ItemLine {
+    int item = 0;
+    std::string line;
+    bool operator==(const ItemLine&) const = default;
+};
+
+std::optional<ItemLine> line_of(const rt::Term& term) {
+    const auto* record = std::get_if<rt::TaggedRecord>(&term);
+    if (!record || record->fields.size() != 2) return std::nullopt;
+    const auto* row = std::get_if<rt::FieldInt>(&record->fields[0]);
+    const auto* field = std::get_if<rt::FieldText>(&record->fields[1]);
+    if (!row || !field || row->name != "row" || field->name != "line") return std::nullopt;
+    return ItemLine{static_cast<int>(row->value), field->value};
+}
+
+// Keeps the item's line: one key search, and a write only when it changed.
+void put_item_line(const std::string& category, int item, const std::string& line, bool& made) {
+    const std::string name = line_store(category);
+    const IndexHandle tree = tree_for_storing(name, made);
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(tree, key)) {
+        if (line_of(rt::db::fetch_record(kQuantity, *ref)) != ItemLine{item, line})
+            rt::db::replace_record(kQuantity, *ref, line_record(item, line));
+        return;
+    }
+    rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, name, line_record(item, line)));
+}
+
+void take_item_line(const std::string& category, int item) {
+    auto tree = existing_tree(line_store(category));
+    if (!tree) return;
+    const std::string key = key_of(item);
+    if (auto ref = rt::db::find_key(*tree, key)) {
+        rt::db::delete_record(kQuantity, *ref);
+        rt::db::delete_key(*tree, key, *ref);
+    }
+}
+
+// Deletes an index and a chain that may not be there.
+void delete_store(const std::string& name) {
+    forget_tree(name);
+    rt::db::delete_chain(kQuantity, name);
+    if (auto code = rt::trap([&] { rt::db::delete_index(kQuantity, name); }); code && *code != rt::db::kErrNoSuchIndex)
+        rt::raise(*code);
+}
+
 struct StoredRecord {
     RecordRef ref;
     rt::TaggedRecord record;
@@ -204,25 +270,159 @@ bool order_file_in_place() {
     return !code || order_failed(*code);
 }
 
-// The catalog's present price of each record's item, in the records' order:
-// nothing for a record of no known shape, or an item beyond its category's
-// items. Raises 1317 for a record whose quantity no entry gives (the order
-// file is damaged), and as item_prices does for damage of the catalog.
-std::vector<std::optional<double>> present_prices(const std::string& category,
-                                                  const std::vector<StoredRecord>& records) {
+struct StoredLine {
+    RecordRef ref;
+    std::string line;
+};
+
+struct Placement {
+    int item = 0;
+    std::string line;             // the line the item shows
+    std::optional<double> price;  // its present price
+};
+
+// The lines kept for the category's entries, by item number, read in one
+// pass of their chain.
+std::unordered_map<int, StoredLine> kept_lines(const std::string& category) {
+    std::unordered_map<int, StoredLine> out;
+    for (auto& stored : rt::db::chain_records(kQuantity, line_store(category)))
+        if (auto line = line_of(stored.record)) out.insert({line->item, StoredLine{stored.ref, std::move(line->line)}});
+    return out;
+}
+
+// Where each entry of the category goes in the catalog as it is now, and
+// the line it keeps there; nothing for an entry that is dropped. An entry
+// stays on its item while the item shows the entry's line (an entry kept
+// without a line: while the item is there, and it takes the line the item
+// shows). Then each other entry with a line, in chain order, goes to the
+// first item of that line that no entry has; with none left it is dropped.
+// So two entries never end on one item.
+std::vector<std::optional<Placement>> place_entries(const std::string& category,
+                                                    const std::vector<OrderEntry>& entries,
+                                                    const std::unordered_map<int, StoredLine>& lines) {
+    std::vector<std::optional<Placement>> out(entries.size());
+    if (entries.empty()) return out;
+    // What the entries' own items show, read together.
     std::vector<int> items;
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!possible_entry(records[i].record)) rt::raise(rt::db::kErrMarkedInvalid);
-        if (auto entry = order_entry(records[i].record)) {
-            items.push_back(entry->item);
-            places.push_back(i);
+    items.reserve(entries.size());
+    for (const auto& e : entries) items.push_back(e.item);
+    std::vector<std::optional<ShownItem>> here = shown_items(category, items);
+    auto line_of_entry = [&](const OrderEntry& e) -> const std::string* {
+        auto it = lines.find(e.item);
+        return it == lines.end() ? nullptr : &it->second.line;
+    };
+    // Item numbers are 0 to 32767 (possible_entry).
+    std::vector<bool> taken(32768);
+    auto take = [&](int item) {
+        if (taken[static_cast<std::size_t>(item)]) return false;
+        taken[static_cast<std::size_t>(item)] = true;
+        return true;
+    };
+    std::vector<std::size_t> moving;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string* line = line_of_entry(entries[i]);
+        auto& shown = here[i];
+        if (shown && (!line || *line == shown->line)) {
+            if (take(entries[i].item)) out[i] = Placement{entries[i].item, std::move(shown->line), shown->price};
+        } else if (line) {
+            moving.push_back(i);
         }
     }
-    const auto found = item_prices(category, items);
-    std::vector<std::optional<double>> out(records.size());
-    for (std::size_t k = 0; k < places.size(); ++k) out[places[k]] = found[k];
+    if (moving.empty()) return out;
+    // An entry whose item shows another line: its line is looked for among
+    // all the category's items, read in one pass.
+    std::unordered_map<std::string, std::deque<int>> items_of_line;
+    const std::vector<std::string>& every = catalog_lines(category);
+    for (std::size_t n = 0; n < every.size(); ++n) items_of_line[every[n]].push_back(static_cast<int>(n));
+    for (std::size_t i : moving) {
+        auto& free = items_of_line[*line_of_entry(entries[i])];
+        while (!free.empty() && taken[static_cast<std::size_t>(free.front())]) free.pop_front();
+        if (free.empty()) continue;
+        out[i] = Placement{free.front(), every[static_cast<std::size_t>(free.front())], std::nullopt};
+        take(free.front());
+        free.pop_front();
+    }
+    // The present prices of the items the moved entries went to.
+    std::vector<int> targets;
+    std::vector<std::size_t> moved;
+    for (std::size_t i : moving)
+        if (out[i]) {
+            targets.push_back(out[i]->item);
+            moved.push_back(i);
+        }
+    const auto there = shown_items(category, targets);
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        if (there[k]) out[moved[k]]->price = there[k]->price;
     return out;
+}
+
+// The category's entries put where their products now are (place_entries),
+// each amount set to its quantity times the present price, and the lines
+// kept with them; the entries kept, with their references, in chain order.
+std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::string& category) {
+    std::vector<OrderEntry> entries;
+    std::vector<RecordRef> refs;
+    for (auto& stored : chain_records(category)) {
+        // A quantity that no entry gives: the file is damaged.
+        if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
+        auto entry = order_entry(stored.record);
+        if (!entry) continue;  // of no known shape: adds nothing
+        entries.push_back(*entry);
+        refs.push_back(stored.ref);
+    }
+    const std::unordered_map<int, StoredLine> lines = kept_lines(category);
+    const auto placed = place_entries(category, entries, lines);
+    // The indexes are opened only for a change.
+    bool made = false;
+    std::optional<IndexHandle> order_tree, line_tree;
+    auto orders_index = [&] {
+        if (!order_tree) order_tree = tree_for_storing(category, made);
+        return *order_tree;
+    };
+    auto lines_index = [&] {
+        if (!line_tree) line_tree = tree_for_storing(line_store(category), made);
+        return *line_tree;
+    };
+    std::vector<std::pair<OrderEntry, RecordRef>> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OrderEntry& old = entries[i];
+        auto found = lines.find(old.item);
+        const StoredLine* line = found == lines.end() ? nullptr : &found->second;
+        if (!placed[i]) {
+            rt::db::delete_record(kQuantity, refs[i]);
+            rt::db::delete_key(orders_index(), key_of(old.item), refs[i]);
+            if (line) {
+                rt::db::delete_record(kQuantity, line->ref);
+                rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
+            }
+            continue;
+        }
+        OrderEntry now = old;
+        now.item = placed[i]->item;
+        // Every item placed was read as a product: it has its price.
+        now.ext = now.qty * placed[i]->price.value_or(0.0);
+        const bool moved = now.item != old.item;
+        if (moved) {
+            rt::db::delete_key(orders_index(), key_of(old.item), refs[i]);
+            rt::db::insert_key(orders_index(), key_of(now.item), refs[i]);
+        }
+        if (!(now == old)) rt::db::replace_record(kQuantity, refs[i], order_record(now));
+        if (!line) {
+            // An entry stored without its line takes the one its item shows.
+            rt::db::insert_key(lines_index(), key_of(now.item),
+                               rt::db::append_record(kQuantity, line_store(category),
+                                                     line_record(now.item, placed[i]->line)));
+        } else {
+            if (moved) {
+                rt::db::delete_key(lines_index(), key_of(old.item), line->ref);
+                rt::db::insert_key(lines_index(), key_of(now.item), line->ref);
+            }
+            if (moved || line->line != placed[i]->line)
+                rt::db::replace_record(kQuantity, line->ref, line_record(now.item, placed[i]->line));
+        }
+        kept.emplace_back(now, refs[i]);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -293,7 +493,10 @@ bool order_file_open() { return rt::db::database_open(kQuantity); }
 
 std::optional<std::vector<std::string>> ordered_categories() {
     std::optional<std::vector<std::string>> out;
-    order_reported([&] { out = rt::db::chain_names(kQuantity); });
+    order_reported([&] {
+        out = rt::db::chain_names(kQuantity);
+        std::erase_if(*out, is_line_store);
+    });
     return out;
 }
 
@@ -346,10 +549,11 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
 }
 
 std::optional<double> commit_order_entry(const std::string& category, int item,
-                                         const std::optional<rt::TaggedRecord>& record) {
+                                         const std::optional<rt::TaggedRecord>& record,
+                                         const std::optional<std::string>& line) {
     if (!order_file_in_place()) return std::nullopt;
     const bool nested = nested_transaction();
-    bool made = false;
+    bool made = false, made_lines = false;
     ExactSum sum;
     const bool ok = order_transaction([&] {
         // The old record's amount goes out of the sum, the new one's comes
@@ -362,11 +566,17 @@ std::optional<double> commit_order_entry(const std::string& category, int item,
         } else {
             take_order_record(category, item, &old);
         }
+        // The entry's line goes with it, in the same transaction.
+        if (record && line)
+            put_item_line(category, item, *line, made_lines);
+        else
+            take_item_line(category, item);
         if (old) sum.remove(*old);
         return true;
     });
     if (!ok) {
         if (made) forget_tree(category);
+        if (made_lines) forget_tree(line_store(category));
         return std::nullopt;
     }
     keep_sum(category, sum, nested);
@@ -403,6 +613,7 @@ bool remove_item(const std::string& category, int item) {
     bool removed = false;
     order_transaction([&] {
         removed = take_order_record(category, item);
+        take_item_line(category, item);
         return true;
     });
     return removed;
@@ -419,6 +630,7 @@ Cleared clear_category(const std::string& category) {
         forget_tree(category);
         rt::db::delete_index(kQuantity, category);
         none = !rt::db::delete_chain(kQuantity, category);
+        if (!none) delete_store(line_store(category));
         return !none;
     });
     if (ok) {
@@ -451,46 +663,31 @@ std::optional<std::vector<CategoryAmounts>> reconcile_order() {
     std::vector<ExactSum> sums;
     store().sums.clear();
     const bool ok = order_transaction([&] {
-        // The catalog's prices are read in one state of its file.
+        // The catalog is read in one state of its file.
         std::optional<rt::db::Reading> catalog;
         if (catalog_open()) catalog.emplace(kMaster);
-        for (const auto& category : rt::db::chain_names(kQuantity)) {
+        const std::vector<std::string> names = rt::db::chain_names(kQuantity);
+        for (const auto& category : names) {
+            if (is_line_store(category)) continue;
             if (std::find(known.begin(), known.end(), category) == known.end()) {
                 // A category the catalog no longer has goes with its index.
-                forget_tree(category);
-                rt::db::delete_chain(kQuantity, category);
-                rt::trap([&] { rt::db::delete_index(kQuantity, category); });
+                delete_store(category);
                 continue;
             }
             CategoryAmounts amounts{category, {}};
-            std::optional<IndexHandle> tree;
-            auto records = chain_records(category);
-            const auto prices = present_prices(category, records);
-            for (std::size_t i = 0; i < records.size(); ++i) {
-                auto& stored = records[i];
-                auto entry = order_entry(stored.record);
-                if (!entry) continue;  // of no known shape: adds nothing
-                // An item without a price is one beyond the category's items.
-                const auto& price = prices[i];
-                if (!price) {
-                    if (!tree) tree = existing_tree(category);
-                    rt::db::delete_record(kQuantity, stored.ref);
-                    if (tree) rt::db::delete_key(*tree, key_of(entry->item), stored.ref);
-                    continue;
-                }
-                const double ext = entry->qty * *price;
-                if (ext != entry->ext) {
-                    entry->ext = ext;
-                    rt::db::replace_record(kQuantity, stored.ref, order_record(*entry));
-                }
-                amounts.amounts.push_back(ext);
-            }
+            for (const auto& [entry, ref] : reconcile_category(category)) amounts.amounts.push_back(entry.ext);
             if (!amounts.amounts.empty() || rt::db::first_record(kQuantity, category)) {
                 sums.emplace_back(amounts.amounts);
                 amounts.subtotal = sums.back().value();
                 kept.push_back(std::move(amounts));
             }
         }
+        // Lines whose entries are all gone go too.
+        for (const auto& name : names)
+            if (is_line_store(name) && std::none_of(kept.begin(), kept.end(), [&](const CategoryAmounts& c) {
+                    return std::string_view(name).substr(1) == c.category;
+                }))
+                delete_store(name);
         return true;
     });
     if (!ok) {

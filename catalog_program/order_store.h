@@ -78,9 +78,12 @@ bool store_item(const std::string& category, int item, const rt::TaggedRecord& r
 // Stores the item's record, or removes it (none given; nothing to remove is
 // no failure), in one transaction, and gives the category's subtotal then,
 // as ordered_subtotal does. Nothing when it failed (reported; the file as
-// before).
+// before). With the record goes the item line that the customer ordered
+// (kept beside the order records, see reconcile_order); without a line the
+// entry is kept by its number alone.
 std::optional<double> commit_order_entry(const std::string& category, int item,
-                                         const std::optional<rt::TaggedRecord>& record);
+                                         const std::optional<rt::TaggedRecord>& record,
+                                         const std::optional<std::string>& line = std::nullopt);
 // The records of the items first .. first + count - 1, nothing for an item
 // without one; nothing at all when the file cannot be read (reported), which
 // is never taken for an item without a record.

@@ -28,12 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             items.push_back(last + 1);
             // An item of the category is a product, or the file is damaged.
-            std::vector<std::optional<double>> prices;
-            if (!rt::trap([&] { prices = item_prices(category, items); })) {
+            std::vector<std::optional<ShownItem>> prices;
+            if (!rt::trap([&] { prices = shown_items(category, items); })) {
                 for (std::size_t i = 0; i + 1 < items.size(); ++i)
                     if (!prices[i]) std::abort();
                 if (prices.back()) std::abort();
             }
+            rt::trap([&] { catalog_lines(category); });
             read_item(category, last + 1);
             if (auto page = read_item_page(category, 0, 20))
                 if (page->count < 0 || page->records.size() != static_cast<std::size_t>(page->count)) std::abort();

@@ -1,6 +1,6 @@
 #include "ordering/item_rows.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -9,15 +9,7 @@
 
 namespace ord {
 
-std::string money_text(double amount) {
-    // Two decimals, correctly rounded from the real's exact value, as
-    // "%.2f" writes them.
-    char digits[512];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 2);
-    if (ec != std::errc()) return {};
-    auto m = tk::format_money(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    return m ? *m : std::string();
-}
+std::string money_text(double amount) { return tk::money_text(amount); }
 
 std::string right_aligned(std::string text, std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -33,7 +25,9 @@ std::string aligned_columns(std::string_view left, std::size_t left_width, std::
         out.append(right_width - right.size(), ' ');
     } else {
         const std::size_t width = left_width + gap + right_width;
-        const std::size_t room = width > right.size() ? width - right.size() - 1 : 0;
+        // Of left's own text, what stands in its width always stays.
+        const std::size_t text = std::min(out.find_last_not_of(' ') + 1, left_width);  // npos + 1: 0
+        const std::size_t room = std::max(width > right.size() ? width - right.size() - 1 : 0, text);
         if (out.size() > room) out.resize(room);
         out.append(width > right.size() + out.size() ? width - right.size() - out.size() : 1, ' ');
     }

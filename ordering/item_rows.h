@@ -14,16 +14,18 @@ namespace ord {
 // The money text of an amount formatted "%<width>.2f", right-aligned in
 // width characters: money_cell(1234.5, 15) is "      $1,234.50".
 std::string money_cell(double amount, int width);
-// The money text alone, no blanks: "$1,234.50". An amount that shows as
-// zero is "$0.00".
+// The money text alone, no blanks: "$1,234.50" (tk::money_text). An amount
+// that shows as zero is "$0.00"; one that is no finite real, tk::kNoAmount.
 std::string money_text(double amount);
 // Blanks in front up to the width; a longer text stays whole.
 std::string right_aligned(std::string text, std::size_t width);
 // left padded to left_width, gap blanks, right right-aligned in
 // right_width: what "%-<left_width>s" gap "%<right_width>s" writes. A right
 // text too long for its width keeps its last column where it is and takes
-// the blanks before it, then the end of left, one blank always between
-// them: the columns of amounts stay aligned.
+// the blanks before it, then the blanks at the end of left, one blank
+// always between them: the columns of amounts stay aligned. Left's text
+// within left_width is never cut: a right text too long for the rest moves
+// to the right.
 std::string aligned_columns(std::string_view left, std::size_t left_width, std::size_t gap, std::string_view right,
                             std::size_t right_width);
 

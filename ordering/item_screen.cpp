@@ -60,8 +60,14 @@ int list_height() {
 // column 30 and the amount right-aligned in columns 63 to 77. An amount too
 // long for its cell moves left as far as it needs and the label with it,
 // one blank before the amount; the name gives way first, then the label.
-std::string totals_row(const std::string& category, const std::string& amount) {
+// An amount longer than the row is fitted beside the label as the item rows
+// fit theirs, never cut into another number.
+std::string totals_row(const std::string& category, const std::string& whole) {
     constexpr std::size_t kInside = 78, kLabelAt = 30, kAmountCell = 15;
+    const std::size_t beside_label = kInside - kSubtotalLabel.size() - 1;
+    const std::string amount = whole.size() <= kInside ? whole
+                                                      : tk::fitted_number(whole, beside_label)
+                                                            .value_or(std::string(beside_label, '*'));
     std::string row(kInside, ' ');
     const std::size_t shown = std::min(amount.size(), kInside);
     const std::size_t amount_at = kInside - std::max(shown, kAmountCell);
@@ -166,10 +172,23 @@ void start_quantity_entry(int top, int item, const OrderRecord& order) {
     start_field(top, item, quantity_text(stored.value_or(0)));
 }
 
-std::optional<double> item_price(const std::string& category, int item) {
+struct PricedItem {
+    double price = 0.0;
+    std::optional<std::string> line;  // what the customer sees of the item
+};
+
+std::optional<PricedItem> item_price(const std::string& category, int item) {
     auto product = cp::read_item(category, item);
     if (!product) return std::nullopt;
-    return price_of_fields(product->fields);
+    auto price = price_of_fields(product->fields);
+    if (!price) return std::nullopt;
+    PricedItem out{*price, std::nullopt};
+    for (const auto& f : product->fields)
+        if (const auto* text = std::get_if<rt::FieldText>(&f); text && text->name == "line") {
+            out.line = text->value;
+            break;
+        }
+    return out;
 }
 
 void drop_quantity_entry() {
@@ -195,11 +214,11 @@ bool commit_item_quantity(const std::string& category, int top, int item) {
         start_field(top, item, *text);
         return false;
     }
-    const double extended = static_cast<double>(*quantity) * *price;
+    const double extended = static_cast<double>(*quantity) * price->price;
     if (screen().stored_qty != *quantity) {
         OrderRecord record;
         if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
-        auto subtotal = cp::commit_order_entry(category, item, record);
+        auto subtotal = cp::commit_order_entry(category, item, record, price->line);
         if (!subtotal) {
             start_field(top, item, *text);
             return false;

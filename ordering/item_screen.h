@@ -49,9 +49,8 @@ struct ProdSubtotal {
 // Removes every entry of the category, then adds (category, amount) at the
 // end. Always succeeds.
 void set_category_subtotal(const std::string& category, double amount);
-// The sum of all entries, added in ascending byte order of the category
-// names (as the start-up makes them); 0.0 with none. A sum within half a
-// cent of zero is 0.0.
+// The exact sum of all entries, rounded once (cp::ExactSum), so that it does
+// not depend on the order of the entries; 0.0 with none.
 double order_subtotal();
 // The amount of the category's first entry.
 std::optional<double> category_subtotal(const std::string& category);

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "runtime/strings.h"
 #include "runtime/windows.h"
+#include "toolkit/lists/record_list.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/text/tokens.h"
 #include "toolkit/windows/named_windows.h"
@@ -106,17 +107,16 @@ bool show_today(const rt::Date& date) { return show_date(kTodayRow, date); }
 bool show_catalog_date(const rt::Date& date) { return show_date(kCatalogDateRow, date); }
 
 bool show_subtotal(double amount) {
-    auto money = tk::format_money(rt::format_text("%15.2f", amount));
-    if (!money) return false;
     auto size = tk::window_size(kSidePanel);
     if (!size) return false;
-    int inner = std::max(0, size->width - 2);
-    if (!tk::write_in_window(kSidePanel, 0, kSubtotalRow, std::string(static_cast<std::size_t>(inner), ' ')))
-        return false;
-    // A huge amount is cut to the panel rather than run off its row.
-    if (static_cast<int>(money->size()) > inner) money->resize(static_cast<std::size_t>(inner));
-    int col = std::max(0, (size->width - static_cast<int>(money->size()) - 2) / 2);
-    return tk::write_in_window(kSidePanel, col, kSubtotalRow, *money);
+    const auto inner = static_cast<std::size_t>(std::max(0, size->width - 2));
+    if (!tk::write_in_window(kSidePanel, 0, kSubtotalRow, std::string(inner, ' '))) return false;
+    // An amount too long for the panel is fitted as the item rows fit theirs,
+    // never cut into another number; one that is no amount fills the row.
+    std::string money = tk::money_text(amount);
+    if (money.size() > inner) money = tk::fitted_number(money, inner).value_or(std::string(inner, '*'));
+    int col = std::max(0, (size->width - static_cast<int>(money.size()) - 2) / 2);
+    return tk::write_in_window(kSidePanel, col, kSubtotalRow, money);
 }
 
 bool refresh_title_panel() {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +75,11 @@ TEST(DateText, DayMonthNameYear) {
     for (int m = 1; m <= 12; ++m) EXPECT_EQ(month_name(m)->size(), 4u);
 }
 
-TEST_F(TitlePanel, SubtotalCentredAndCut) {
+// An amount too long for the panel loses its "$", then its commas, and
+// past that shows as "*" across the row: never cut into another number.
+// One that is no finite real shows as plainly no amount, never blank nor as
+// the figure before it.
+TEST_F(TitlePanel, SubtotalCentredAndFitted) {
     struct Case {
         double amount;
         std::string row;
@@ -85,8 +90,15 @@ TEST_F(TitlePanel, SubtotalCentredAndCut) {
         {239.88, "      $239.88"},
         {0.004, "       $0.00"},  // a shorter one after a longer leaves nothing behind
         {-12.5, "      -$12.50"},
-        {1e12, "$1,000,000,000,000.00"},
-        {1e300, "$1,000,000,000,000,0"},
+        {1e12, " 1000000000000.00"},
+        {327637229723627.69, "327637229723627.69"},
+        {1e14, "100000000000000.00"},
+        {4503599627370495.5, "4503599627370495.50"},
+        {1e16, std::string(19, '*')},
+        {1e20, std::string(19, '*')},
+        {12.5, "      $12.50"},
+        {std::numeric_limits<double>::infinity(), "  " + std::string(15, '*')},
+        {1e300, std::string(19, '*')},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of([&] { EXPECT_TRUE(show_subtotal(c.amount)); }), 0) << c.amount;

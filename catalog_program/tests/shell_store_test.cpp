@@ -66,20 +66,26 @@ TEST_F(CatalogReader, ItemsAndPagesByNumber) {
     EXPECT_TRUE(reported().empty());
 }
 
-// The prices of ordered items: read by key when they are few of the
+// The lines and prices of ordered items: read by key when they are few of the
 // category's items, in one pass when they are many. An item beyond the
 // category has none; one whose record is no product's is damage (1317),
 // found where it is read (the other items are not read at opening).
-TEST_F(CatalogReader, ItemPricesByKeyOrInOnePassAndDamageWhereRead) {
+TEST_F(CatalogReader, ShownItemsByKeyOrInOnePassAndDamageWhereRead) {
     std::vector<int> all;
     for (int i = 13; i >= 0; --i) all.push_back(i);
     for (const auto& items : {std::vector<int>{12, 1, 13}, all}) {
-        const auto prices = item_prices("Games", items);
-        ASSERT_EQ(prices.size(), items.size());
-        for (std::size_t i = 0; i < items.size(); ++i)
-            EXPECT_EQ(prices[i], items[i] == 13 ? std::nullopt : std::optional<double>(items[i])) << items[i];
+        const auto shown = shown_items("Games", items);
+        ASSERT_EQ(shown.size(), items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            ASSERT_EQ(shown[i].has_value(), items[i] != 13) << items[i];
+            if (!shown[i]) continue;
+            EXPECT_EQ(shown[i]->price, items[i]) << items[i];
+            EXPECT_EQ(shown[i]->line, "Game " + std::to_string(items[i])) << items[i];
+        }
     }
-    EXPECT_EQ(item_prices("Nothing", {0}), std::vector<std::optional<double>>{std::nullopt});
+    EXPECT_EQ(catalog_lines("Games").size(), 13u);
+    EXPECT_EQ(catalog_lines("Games")[10], "Game 10");
+    EXPECT_TRUE(shown_items("Nothing", {0})[0] == std::nullopt);
 
     close_catalog();
     open_database(Selector::system, "SHOP.DAT");
@@ -91,9 +97,10 @@ TEST_F(CatalogReader, ItemPricesByKeyOrInOnePassAndDamageWhereRead) {
     EXPECT_FALSE(catalog_damage_found());
     EXPECT_EQ(read_product("Games", 4)->line, "Game 4");
     for (const auto& items : {std::vector<int>{5, 1, 13}, all}) {
-        auto code = rt::trap([&] { item_prices("Games", items); });
+        auto code = rt::trap([&] { shown_items("Games", items); });
         EXPECT_EQ(code, kErrMarkedInvalid);
     }
+    EXPECT_EQ(rt::trap([&] { catalog_lines("Games"); }), kErrMarkedInvalid);
     EXPECT_TRUE(catalog_damage_found());
     EXPECT_TRUE(reported().empty());
     EXPECT_EQ(read_item("Games", 5), std::nullopt);
@@ -281,6 +288,91 @@ TEST_F(OrderStore, StaleEntriesAreDroppedAndAmountsFollowTheCatalog) {
     EXPECT_EQ(read_order_item("Books", 7), std::nullopt);
     expect_records_match_keys(in_program_dir("SHOP.ORD"), {"Books", "Toys"});
     EXPECT_TRUE(reported().empty());
+}
+
+// An entry keeps the line its item showed when it was stored; a start puts
+// it on the item that shows that line now (as after products were deleted,
+// sorted or added in the kit), at today's price, and never two on one item.
+class OrderFollowsProducts : public OrderStore {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        CatalogContents contents = default_catalog();
+        // Two products of one line: Hammer, Saw, Hammer.
+        contents.categories["Tools"] = {{"Hammer", 1.0}, {"Saw", 2.0}, {"Hammer", 3.0}};
+        build_catalog(contents);
+        open_in_program_dir();
+        ASSERT_TRUE(create_order_file("SHOP"));
+    }
+    // An entry as the item screen stores it, with the line its item showed.
+    void ordered(const std::string& category, int item, int qty, const std::string& line) {
+        ASSERT_TRUE(commit_order_entry(category, item, order(item, qty, qty * 1.0), line)) << line;
+    }
+    std::vector<OrderEntry> entries(const std::string& category) {
+        return ordered_entries(category).value_or(std::vector<OrderEntry>{});
+    }
+};
+
+TEST_F(OrderFollowsProducts, EntriesMoveToTheItemsThatShowTheirLines) {
+    // Books is now Pear 2.5, Fig 1.25, Plum 4.0.
+    ordered("Books", 0, 12, "Fig");    // moved to item 1
+    ordered("Books", 1, 2, "Plum");    // moved to item 2 (the item Fig is on now)
+    ordered("Books", 2, 3, "Melon");   // gone from the category: dropped
+    ordered("Books", 5, 4, "Pear");    // a number past the end, its product on item 0
+    ordered("Toys", 0, 1, "Kite");     // where it was
+    ordered("Games", 3, 1, "Game 1");  // its number is now another product's
+    ordered("Games", 1, 1, "Game 1");  // and this one still shows it: this one keeps it
+    auto kept = reconcile_order();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(entries("Books"), (std::vector<OrderEntry>{{1, 12, 15.0}, {2, 2, 8.0}, {0, 4, 10.0}}));
+    EXPECT_EQ(entries("Toys"), (std::vector<OrderEntry>{{0, 1, 10.0}}));
+    EXPECT_EQ(entries("Games"), (std::vector<OrderEntry>{{1, 1, 1.0}}));
+    ASSERT_EQ(kept->size(), 3u);
+    EXPECT_EQ((*kept)[0].subtotal, 33.0);
+    // The keys follow: each item has its own record, and its line with it.
+    EXPECT_EQ(read_order_item("Books", 1), order(1, 12, 15.0));
+    EXPECT_EQ(read_order_item("Books", 5), std::nullopt);
+    EXPECT_EQ(ordered_categories(), (std::vector<std::string>{"Books", "Games", "Toys"}));
+    close_order_file();
+    expect_records_match_keys(in_program_dir("SHOP.ORD"), {"Books", "Games", "Toys", "\nBooks", "\nGames"});
+    // A second start finds every entry where its product is: nothing moves.
+    ASSERT_TRUE(open_existing_order_file("SHOP"));
+    ASSERT_TRUE(reconcile_order());
+    EXPECT_EQ(entries("Books"), (std::vector<OrderEntry>{{1, 12, 15.0}, {2, 2, 8.0}, {0, 4, 10.0}}));
+    // Removing an entry takes its line: the number, stored again without
+    // one, is kept by its number.
+    ASSERT_TRUE(commit_order_entry("Books", 1, std::nullopt, std::nullopt));
+    ASSERT_TRUE(store_item("Books", 1, order(1, 1, 1.25)));
+    ASSERT_TRUE(reconcile_order());
+    EXPECT_EQ(read_order_item("Books", 1), order(1, 1, 1.25));
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(OrderFollowsProducts, EntriesOfOneLineTakeItsItemsInTurn) {
+    // Tools is now Hammer 1.0, Saw 2.0, Hammer 3.0.
+    ordered("Tools", 0, 5, "Saw");     // moves to 1
+    ordered("Tools", 2, 2, "Hammer");  // stays: item 2 shows Hammer
+    ordered("Tools", 1, 3, "Hammer");  // the first Hammer left: item 0
+    ordered("Tools", 4, 7, "Hammer");  // no Hammer left: dropped
+    ASSERT_TRUE(reconcile_order());
+    EXPECT_EQ(entries("Tools"), (std::vector<OrderEntry>{{1, 5, 10.0}, {2, 2, 6.0}, {0, 3, 3.0}}));
+    close_order_file();
+    expect_records_match_keys(in_program_dir("SHOP.ORD"), {"Tools", "\nTools"});
+}
+
+// An order file made before entries kept their lines: today's rule, by the
+// number; from then on the entry keeps the line its item showed at that start.
+TEST_F(OrderFollowsProducts, AnEntryWithoutItsLineKeepsItsNumber) {
+    ASSERT_TRUE(store_item("Books", 0, order(0, 2, 5.0)));
+    ASSERT_TRUE(store_item("Books", 4, order(4, 1, 5.0)));
+    ASSERT_TRUE(reconcile_order());
+    EXPECT_EQ(entries("Books"), (std::vector<OrderEntry>{{0, 2, 5.0}}));
+    close_order_file();
+    open_database(Selector::hyperhelp, in_program_dir("SHOP.ORD"));
+    auto line = first_record(Selector::hyperhelp, "\nBooks");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(fetch_record(Selector::hyperhelp, *line), rt::Term(rt::TaggedRecord{{rt::FieldInt{"row", 0}, rt::FieldText{"line", "Pear"}}}));
+    close_database(Selector::hyperhelp);
 }
 
 // The subtotal a commit gives is the exact sum of what the file holds,

@@ -48,8 +48,7 @@ bool read_item(std::string_view item, std::size_t pos, std::vector<rt::TaggedRec
     // A "$" with nothing behind it: no price is shown.
     if (!price_token) return reject(code::no_price, pos);
     auto price = rt::text_to_real(item.substr(price_token->offset, price_token->length));
-    if (!price)
-        return reject(code::bad_price, pos + price_token->offset);
+    if (!price || !(*price <= kLargestPrice)) return reject(code::bad_price, pos + price_token->offset);
     rt::TaggedRecord r;
     r.fields.push_back(rt::FieldText{"line", std::move(*line)});
     r.fields.push_back(rt::FieldReal{"price", *price});

@@ -68,6 +68,11 @@ const Case kCases[] = {
     {">A $.50", std::nullopt, ProductError{3004, 4}},
     {">A $ abc", std::nullopt, ProductError{3004, 5}},
     {">A $1E999", std::nullopt, ProductError{3004, 4}},
+    // Up to 1e200: past it an order of such items could pass the largest real.
+    {">A $1e200", std::vector<Item>{{"A", 1e200, ""}}, std::nullopt},
+    {">A $1.0000000000000001e200", std::nullopt, ProductError{3004, 4}},
+    {">A $1e300", std::nullopt, ProductError{3004, 4}},
+    {">A $1.7976931348623157e308", std::nullopt, ProductError{3004, 4}},
     {">A $5\n>B $x", std::nullopt, ProductError{3004, 10}},
     // Items that would fail without saying why.
     {">$5", std::nullopt, ProductError{3003, 1}},

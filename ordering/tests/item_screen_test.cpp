@@ -291,12 +291,14 @@ TEST(Subtotals, SetKeepsOneEntryAndTheSumIsTheEntries) {
 
 // Amounts of ten digits and more on the totals row: the name, the label and
 // the whole amount, which moves left as far as it needs, the label before
-// it; the name gives way first.
+// it; the name gives way first. One longer than the row is never cut into
+// another number.
 TEST_F(ItemScreen, TheTotalsRowShowsLongAmountsWhole) {
     const std::string jewels = "Jewels of every kingdom and empire";  // 34 characters
     cp::test::CatalogContents contents;
     contents.categories["Crowns"] = {{"Crown", 999999.99}};
     contents.categories[jewels] = {{"Orb", 9999999999.99}};
+    contents.categories["Stars"] = {{"Star", 1e200}};  // the largest price the kit takes
     start(contents);
     auto row = [](const std::string& name, std::size_t label_at, const std::string& amount) {
         std::string r = name.substr(0, label_at);
@@ -314,6 +316,8 @@ TEST_F(ItemScreen, TheTotalsRowShowsLongAmountsWhole) {
         {"Crowns", "1001", row("Crowns", 30, "$1,000,999,989.99")},
         {jewels.c_str(), "1", row(jewels, 30, "$9,999,999,999.99")},
         {jewels.c_str(), "9999", row(jewels, 27, "$99,989,999,999,900.00")},
+        // Longer than the row even without "$" and commas: stars beside the label.
+        {"Stars", "1", row("Stars", 0, std::string(49, '*'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qty);

@@ -107,13 +107,27 @@ TEST_F(CatalogOrdering, InvoiceViewedWrittenAndPrinted) {
     quit_catalog();
 }
 
+// A customer in CA, the first shipping method, a card: the invoice that
+// Output > File writes ("" when none came).
+class CatalogInvoiceFile : public CatalogSession {
+protected:
+    std::string invoice_file() {
+        prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+        std::filesystem::remove(out() / "INVOICE.TXT");
+        step({"o"}, "Printer");
+        t().keys({"f"});
+        if (!wait_for_file(out() / "INVOICE.TXT")) return "";
+        return out_file("INVOICE.TXT");
+    }
+};
+
 // 1001 crowns at $999,999.99: a subtotal of ten digits. The totals row
 // keeps the category's name and its label and shows the whole amount; the
 // invoice's amounts keep their columns.
-class CatalogTenDigits : public CatalogSession {
+class CatalogTenDigits : public CatalogInvoiceFile {
 protected:
     void SetUp() override {
-        CatalogSession::SetUp();
+        CatalogInvoiceFile::SetUp();
         CatalogContents contents;
         contents.categories = {{"Crowns", {{"Crown", 999999.99}}}};
         contents.shipping = "UPS: $4.50 TO CA;\n";
@@ -132,12 +146,8 @@ TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
     EXPECT_EQ(columns(line(18), 1, 78), row) << t().screen_text();
     escape(kTotalsLabel);
     t().keys({"Escape"});
-    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
-    std::filesystem::remove(out() / "INVOICE.TXT");
-    step({"o"}, "Printer");
-    t().keys({"f"});
-    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
-    const std::string text = out_file("INVOICE.TXT");
+    const std::string text = invoice_file();
+    ASSERT_FALSE(text.empty()) << t().screen_text();
     for (const std::string& part : std::vector<std::string>{
              "\tSubtotal" + std::string(39, ' ') + "$1,000,999,989.99\r\n",
              "\tShipping : UPS $4.50" + std::string(28, ' ') + " " + std::string(10, ' ') + "$4.50\r\n",
@@ -145,6 +155,73 @@ TEST_F(CatalogTenDigits, TheTotalsRowAndTheInvoiceShowTheWholeAmount) {
              "\t1001 Crown" + std::string(38, ' ') + "$1,000,999,989.99 \r\n\t\t\t\t" + std::string(7, ' ') +
                  "$999,999.99\r\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
+    quit_catalog();
+}
+
+// A catalog built elsewhere with prices past what the kit takes: one of each
+// ordered makes the subtotal infinite. Every amount it makes shows as stars,
+// plainly no amount, never blank nor as the figure shown before; an amount
+// too long for its place loses its "$" and commas, or shows as stars too.
+class CatalogPastTheLargestReal : public CatalogInvoiceFile {
+protected:
+    void SetUp() override {
+        CatalogInvoiceFile::SetUp();
+        CatalogContents contents;
+        contents.categories = {{"Gold", {{"Bar", 327637229723627.69}}},
+                               {"Stars", {{"Sun", 1.7976931348623157e308}, {"Moon", 1e300}}}};
+        contents.tax = "STATE: 5 % ON PRODUCT IN CA\n";
+        build_catalog(contents);
+    }
+    // Waits until the screen row, from the column on, shows the text.
+    bool row_shows(int row, int col, const std::string& text) {
+        for (int i = 0; i < 100; ++i) {
+            if (columns(line(row), col, static_cast<int>(text.size())) == text) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+TEST_F(CatalogPastTheLargestReal, AnInfiniteSubtotalShowsAsStarsEverywhere) {
+    const std::string stars(15, '*');
+    // The side panel's subtotal, its interior from column 60 of row 12.
+    start_past_credits();
+    step({"s"}, "Gold");
+    step({"Enter"}, kTotalsLabel);
+    t().type("1");
+    t().keys({"Enter"});
+    // The extended cell of 15 and the totals row: too long even without
+    // "$" and commas.
+    ASSERT_TRUE(row_shows(1, 64, stars)) << t().screen_text();
+    escape(kTotalsLabel);
+    t().keys({"Escape"});
+    ASSERT_TRUE(row_shows(12, 60, "327637229723627.69 ")) << t().screen_text();
+
+    step({"s"}, "Stars");
+    t().keys({"Down"});
+    step({"Enter"}, "Moon");
+    t().type("1");
+    t().keys({"Down"});
+    t().type("1");
+    t().keys({"Enter"});
+    ASSERT_TRUE(row_shows(2, 64, stars)) << t().screen_text();
+    EXPECT_EQ(columns(line(1), 64, 15), stars) << t().screen_text();
+    EXPECT_EQ(columns(line(18), 79 - 15, 15), stars) << t().screen_text();
+    escape(kTotalsLabel);
+    t().keys({"Escape"});
+    ASSERT_TRUE(row_shows(12, 60, "  " + stars + "  ")) << t().screen_text();
+
+    const std::string text = invoice_file();
+    ASSERT_FALSE(text.empty()) << t().screen_text();
+    for (const std::string label : {"Subtotal", "STATE 5.00% of subtotal", "Total"})
+        EXPECT_NE(text.find("\t" + label + std::string(49 - label.size(), ' ') + stars + "\r\n"), std::string::npos)
+            << label << "\n---\n" << text;
+    // Each item is listed, its finite amount whole; an amount longer than
+    // the line pushes it on, never over the item's quantity and line.
+    EXPECT_NE(text.find("\t   1 Bar" + std::string(34, ' ') + "$327,637,229,723,627.69 \r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t   1 Sun $179,769,313,486,231,570,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t   1 Moon $1,000,000,000,000,000,"), std::string::npos) << text;
     quit_catalog();
 }
 

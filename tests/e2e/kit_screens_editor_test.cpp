@@ -81,6 +81,7 @@ TEST_F(KitScreens, ProductEntryShowsEachCheckerErrorAtItsPlace) {
         {{">Saw $4", ">Widget 5"}, "A price must be shown at the end of this line.", 2, 9},
         {{"", "> " + std::string(40, 'W') + " $5"}, "The short description must be less than 40 characters.", 3, 9},
         {{">Widget $ -5"}, "There is an error in the price.", 11, 8},
+        {{">Big $1e300"}, "There is an error in the price.", 7, 8},
     };
     start();
     create_catalog("SHOP");

@@ -2,7 +2,8 @@
 // catalog in the kit and builds it to a directory and to drive A:, the
 // customer orders in the copied SHOP.EXE, quits, comes back and prints the
 // invoice; then the seller reprices an item, deletes another and rebuilds,
-// and the customer's next invoice follows the new catalog.
+// and the customer's next invoice follows the new catalog. An order follows
+// its products through a rebuild that deletes, sorts and adds products.
 #include <glob.h>
 
 #include <cstdio>
@@ -349,6 +350,87 @@ TEST_F(SystemRoad, FromTheSellersKitToTheCustomersInvoiceAndBack) {
     ASSERT_TRUE(t().wait_gone(kCatalogCredits)) << t().screen_text();
     open_category(2);
     ASSERT_TRUE(t().wait_for("$14.00")) << t().screen_text();
+    close_category();
+    quit_catalog();
+}
+
+// The customer orders three books; the seller adds a product, deletes the
+// middle one and sorts the category by name, which gives every product
+// another number, and builds again. The customer's next start finds each
+// quantity on its own product, at its number now, and the deleted one gone.
+TEST_F(SystemRoad, AnOrderFollowsItsProductsThroughARebuild) {
+    start({{"ZUVO_DRIVE_A", stick().string()}});
+    create_catalog("SHOP");
+    set_categories({"Books"});
+    write_section("t", {"The Kite Shop"});
+    write_section("n", {"Spring sale"});
+    open_product_entry(0, "Books");
+    type_lines({">Learning C $25 A primer", ">Atlas of the World $30 Maps", ">Hammer $15 Steel"});
+    escape("F10:Accept");
+    escape("│Books│");
+    escape("Revise\\Organize");
+    step({"i"}, "│Letter Head");
+    write_section("l", {"The Kite Shop"});
+    write_script("t", kTax, "Compile successful--no errors");
+    write_script("s", kShipping, "Compile successful--no errors.");
+    write_section("p", {"VISA"});
+    escape("│Letter Head");
+    build_both();
+    quit_from(1);
+
+    start_past_credits();
+    order(0, {"12", "1", "2"}, "$360.00");
+    ASSERT_TRUE(t().wait_for("$360.00")) << t().screen_text();
+    quit_catalog();
+
+    // The rows of Revise\Organize: from screen row 3, the line from column 11.
+    auto row_line = [&](int row) { return columns(line(3 + row), 11, 18); };
+    auto rows_show = [&](const std::vector<std::string>& lines) {
+        for (int i = 0; i < 100; ++i) {
+            bool all = true;
+            for (std::size_t r = 0; r < lines.size(); ++r) all = all && row_line(static_cast<int>(r)) == lines[r];
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    start({{"ZUVO_DRIVE_A", stick().string()}});
+    step({"f", "p"}, "│SHOP");
+    step({"Enter"}, "Active File : SHOP");
+    escape("cLose");
+    t().keys({"c"});
+    open_product_entry(0, "Books");
+    type_lines({">Chalk $3 White"});
+    escape("F10:Accept");
+    escape("│Books│");
+    escape("Revise\\Organize");
+    step({"c", "r"}, "│Books");
+    step({"Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit");
+    step({"Down", "DC"}, "$30.00 del");
+    t().keys({"F2"});
+    ASSERT_TRUE(rows_show({"Atlas of the World", "Chalk             ", "Hammer            "})) << t().screen_text();
+    escape("F2:Sort");
+    step({"Enter"}, "F2:Sort  F3:Unsort  <cr>:Edit  Esc:Exit");
+    ASSERT_TRUE(rows_show({"Chalk             ", "Hammer            ", "Learning C        "})) << t().screen_text();
+    escape("F2:Sort");
+    escape("│Books│");
+    escape("Revise\\Organize");
+    build_both();
+    quit_from(1);
+
+    // Chalk is item 0 now, Hammer 1 and Learning C 2: by their numbers the
+    // quantities would have been 12 Chalk, 1 Hammer and 2 Learning C.
+    start_past_credits();
+    ASSERT_TRUE(t().wait_for("$330.00")) << t().screen_text();
+    open_category(0);
+    ASSERT_TRUE(t().wait_for("  12 Learning C")) << t().screen_text();
+    EXPECT_NE(line(1).find("│     Chalk"), std::string::npos) << t().screen_text();
+    EXPECT_NE(line(2).find("   2 Hammer"), std::string::npos) << t().screen_text();
+    EXPECT_NE(line(2).find("$30.00"), std::string::npos) << t().screen_text();
+    EXPECT_NE(line(3).find("  12 Learning C"), std::string::npos) << t().screen_text();
+    EXPECT_NE(line(3).find("$300.00"), std::string::npos) << t().screen_text();
+    EXPECT_NE(t().screen_text().find("$330.00"), std::string::npos) << t().screen_text();
+    EXPECT_EQ(t().screen_text().find("Atlas"), std::string::npos) << t().screen_text();
     close_category();
     quit_catalog();
 }

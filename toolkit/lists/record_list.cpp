@@ -64,8 +64,9 @@ std::string right_aligned(std::string_view text, int width) {
     return rt::format_text(wrap_concat("%", "s", {rt::integer_to_text(width)}), text);
 }
 
-// A number too long for its cell: first without "$", then without the
-// commas, else "*" across the cell. Nothing when it is no number.
+
+}  // namespace
+
 std::optional<std::string> fitted_number(std::string_view text, std::size_t width) {
     std::string t = trim_blanks(text);
     if (!is_number_text(t)) return std::nullopt;
@@ -74,6 +75,8 @@ std::optional<std::string> fitted_number(std::string_view text, std::size_t widt
     if (t.size() > width) t.assign(width, '*');
     return t;
 }
+
+namespace {
 
 // What a cell shows: as many characters as are written into it.
 std::string cell_text(const Symbol& field, std::string_view text, int width) {

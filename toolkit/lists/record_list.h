@@ -55,6 +55,10 @@ bool clear_record_list(const Symbol& name);
 // commas, and shows right-aligned; one that still does not fit shows as
 // "*" across the cell.
 bool write_record_field(const Symbol& name, const Symbol& field, int row, std::string_view text);
+// A number text (money text) fitted to a width as a cell fits it: whole when
+// it fits, else without its "$", then without its commas, else "*" across
+// the width. Nothing when the text is no number.
+std::optional<std::string> fitted_number(std::string_view text, std::size_t width);
 bool clear_record_field(const Symbol& name, const Symbol& field, int row);
 // Fails when there are more values than columns (the columns written stay).
 bool write_record_row(const Symbol& name, int row, const RowValues& values);

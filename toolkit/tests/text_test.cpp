@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,26 @@ TEST(FormatMoney, GroupsDigitsByThree) {
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(format_money(c.number), c.money) << c.number;
+}
+
+// An amount's money text is correctly rounded and whole, however long; an
+// amount that is no real is plainly none.
+TEST(MoneyText, WholeOrPlainlyNone) {
+    struct Case {
+        double amount;
+        std::string money;
+    };
+    const Case cases[] = {
+        {0.0, "$0.00"},
+        {1234.5, "$1,234.50"},
+        {0.125, "$0.12"},  // ties to even, from the exact value
+        {0.015, "$0.01"},  // 0.01499999...
+        {1e20, "$100,000,000,000,000,000,000.00"},
+        {std::numeric_limits<double>::infinity(), "***************"},
+        {std::numeric_limits<double>::quiet_NaN(), "***************"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(money_text(c.amount), c.money) << c.amount;
+    EXPECT_EQ(money_text(std::numeric_limits<double>::max()).size(), 1 + 309 + 102 + 3);
 }
 
 TEST(SortStrings, CaseBlindWithDuplicatesDropped) {

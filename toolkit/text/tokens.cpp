@@ -1,5 +1,8 @@
 #include "toolkit/text/tokens.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "runtime/strings.h"
 #include "toolkit/text/menu_text.h"
 
@@ -62,6 +65,15 @@ std::optional<std::string> format_money(std::string_view number_text) {
     }
     std::string grouped = group_by_three(integer_part.substr(digits->offset, digits->length));
     return wrap_concat("", "", {negative ? "-$" : "$", grouped, std::string(decimals)});
+}
+
+std::string money_text(double amount) {
+    if (!std::isfinite(amount)) return std::string(kNoAmount);
+    char digits[512];  // the largest real has 309 digits
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return std::string(kNoAmount);
+    auto m = format_money(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    return m ? *m : std::string(kNoAmount);
 }
 
 }  // namespace tk

@@ -43,4 +43,12 @@ std::optional<NextToken> next_token(std::string_view text, std::size_t start);
 // no "." or no digits in front of it.
 std::optional<std::string> format_money(std::string_view number_text);
 
+// What an amount that is no finite real shows as (an order or a catalog
+// from elsewhere can still make one): plainly no amount.
+inline constexpr std::string_view kNoAmount = "***************";
+// The money text of an amount, its two decimals correctly rounded from the
+// real's exact value, as "%.2f" writes them: 1234.5 gives "$1,234.50". An
+// infinity or a NaN gives kNoAmount.
+std::string money_text(double amount);
+
 }  // namespace tk
