@@ -174,11 +174,9 @@ protected:
     }
     // Waits until the screen row, from the column on, shows the text.
     bool row_shows(int row, int col, const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (columns(line(row), col, static_cast<int>(text.size())) == text) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return t().wait_until(
+            [&](const Picture& p) { return columns(p.row(row), col, static_cast<int>(text.size())) == text; },
+            std::chrono::seconds(5), false, "row " + std::to_string(row) + " showing " + text);
     }
 };
 
@@ -193,9 +191,8 @@ TEST_F(CatalogPastTheLargestReal, AnInfiniteSubtotalShowsAsStarsEverywhere) {
     // The extended cell of 15 and the totals row: too long even without
     // "$" and commas.
     ASSERT_TRUE(row_shows(1, 64, stars)) << t().screen_text();
-    escape(kTotalsLabel);
-    t().keys({"Escape"});
-    ASSERT_TRUE(row_shows(12, 60, "327637229723627.69 ")) << t().screen_text();
+    close_category();
+    EXPECT_EQ(columns(line(12), 60, 19), "327637229723627.69 ") << t().screen_text();
 
     step({"s"}, "Stars");
     t().keys({"Down"});
@@ -207,9 +204,8 @@ TEST_F(CatalogPastTheLargestReal, AnInfiniteSubtotalShowsAsStarsEverywhere) {
     ASSERT_TRUE(row_shows(2, 64, stars)) << t().screen_text();
     EXPECT_EQ(columns(line(1), 64, 15), stars) << t().screen_text();
     EXPECT_EQ(columns(line(18), 79 - 15, 15), stars) << t().screen_text();
-    escape(kTotalsLabel);
-    t().keys({"Escape"});
-    ASSERT_TRUE(row_shows(12, 60, "  " + stars + "  ")) << t().screen_text();
+    close_category();
+    EXPECT_EQ(columns(line(12), 60, 19), "  " + stars + "  ") << t().screen_text();
 
     const std::string text = invoice_file();
     ASSERT_FALSE(text.empty()) << t().screen_text();

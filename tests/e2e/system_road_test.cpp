@@ -384,15 +384,14 @@ TEST_F(SystemRoad, AnOrderFollowsItsProductsThroughARebuild) {
     quit_catalog();
 
     // The rows of Revise\Organize: from screen row 3, the line from column 11.
-    auto row_line = [&](int row) { return columns(line(3 + row), 11, 18); };
     auto rows_show = [&](const std::vector<std::string>& lines) {
-        for (int i = 0; i < 100; ++i) {
-            bool all = true;
-            for (std::size_t r = 0; r < lines.size(); ++r) all = all && row_line(static_cast<int>(r)) == lines[r];
-            if (all) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return t().wait_until(
+            [&](const Picture& p) {
+                for (std::size_t r = 0; r < lines.size(); ++r)
+                    if (columns(p.row(3 + static_cast<int>(r)), 11, 18) != lines[r]) return false;
+                return true;
+            },
+            std::chrono::seconds(5), false, "the rows in their new order");
     };
     start({{"ZUVO_DRIVE_A", stick().string()}});
     step({"f", "p"}, "│SHOP");
