@@ -33,9 +33,11 @@ Store& store() {
 
 std::string key_of(int item) { return std::to_string(item); }
 
-// The order file is this program's alone while it runs, and a damaged one is
-// refused as it is, never marked.
-constexpr rt::db::Access kOrderAccess{.hold = true, .mark_damage = false};
+// The order file is this program's alone while it runs, a damaged one is
+// refused as it is, never marked, and the order this program stored or
+// read is kept in memory too, for when another program's content takes
+// the file's place.
+constexpr rt::db::Access kOrderAccess{.hold = true, .mark_damage = false, .keep_copy = true};
 
 std::optional<IndexHandle> known_tree(const std::string& category) {
     for (const auto& [c, h] : store().trees)
@@ -208,6 +210,10 @@ bool order_file_in_place() {
 
 std::optional<int> put_order_file_in_place() {
     if (!order_file_open()) return std::nullopt;
+    // Looked at first, so that a removed name never gets another's content.
+    bool own = true;
+    if (auto code = rt::trap([&] { own = rt::db::content_kept(kQuantity); })) return code;
+    if (!own) return kErrOrderReplaced;
     auto state = rt::db::NameState::kept;
     std::optional<int> code = rt::trap([&] { state = rt::db::name_state(kQuantity); });
     if (!code && state == rt::db::NameState::gone)
@@ -219,8 +225,18 @@ std::optional<int> put_order_file_in_place() {
     return code;
 }
 
-std::optional<int> order_file_write_error() {
-    return rt::trap([] { rt::db::check_writable(kQuantity); });
+bool order_content_kept() { return !order_file_open() || rt::db::content_kept(kQuantity); }
+
+bool last_store_replaced() { return last_store_error() == kErrOrderReplaced; }
+
+OrderUnwritable order_file_unwritable() {
+    OrderUnwritable out;
+    out.error = rt::trap([&] {
+        const auto part = rt::db::unwritable(kQuantity);
+        out.file = part.file;
+        out.folder = part.folder;
+    });
+    return out;
 }
 
 void remove_stale_order_journal() {
@@ -239,6 +255,7 @@ std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
 }
 
 int order_error_code(int code) {
+    if (code == rt::db::kErrReplaced) return kErrOrderReplaced;
     return code == rt::kErrSharingViolation || code == rt::kErrLockViolation ? kErrOrderInUse : code;
 }
 
@@ -272,13 +289,17 @@ bool order_file_open() { return rt::db::database_open(kQuantity); }
 
 std::optional<std::vector<std::string>> ordered_categories() {
     std::optional<std::vector<std::string>> out;
-    order_reported([&] { out = rt::db::chain_names(kQuantity); });
+    order_reported([&] {
+        order_content_kept();
+        out = rt::db::chain_names(kQuantity);
+    });
     return out;
 }
 
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category) {
     std::optional<std::vector<rt::TaggedRecord>> out;
     order_reported([&] {
+        order_content_kept();
         std::vector<rt::TaggedRecord> records;
         for (auto& r : chain_records(category)) records.push_back(std::move(r.record));
         out = std::move(records);
@@ -297,7 +318,10 @@ std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& catego
 
 std::optional<std::vector<double>> ordered_amounts(const std::string& category) {
     std::optional<std::vector<double>> out;
-    order_reported([&] { out = chain_amounts(category); });
+    order_reported([&] {
+        order_content_kept();
+        out = chain_amounts(category);
+    });
     return out;
 }
 
@@ -305,6 +329,7 @@ std::optional<double> ordered_subtotal(const std::string& category) {
     const bool nested = nested_transaction();
     std::optional<double> out;
     order_reported([&] {
+        order_content_kept();
         const ExactSum sum = category_sum(category);
         keep_sum(category, sum, nested);
         out = sum.value();
@@ -357,6 +382,7 @@ std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(con
     std::vector<std::optional<rt::TaggedRecord>> out;
     if (count <= 0) return out;
     const bool ok = order_reported([&] {
+        order_content_kept();
         const auto tree = existing_tree(category);
         for (int item = first; item < first + count; ++item) {
             std::optional<rt::TaggedRecord> record;
