@@ -2,6 +2,7 @@
 // stray rm of the file or of its folder costs nothing, the order is made
 // again at the next store or at Quit; a file that another program put in
 // its place is never written into; a journal that a kill left goes.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -95,10 +96,11 @@ TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
     step({"Enter"}, "Nothing was stored.");
     EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
     escape("Nothing was stored.");
-    // The program keeps its own order; the other file is as it was.
+    // The program keeps its own order; the other file is as it was, and
+    // the row is back at what was stored for it: nothing.
     EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+    EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
     EXPECT_TRUE(out_file("SHOP.ORD") == theirs);
-    t().keys({"BSpace"});  // nothing left to store on the row
     close_category();
     quit_catalog();
     EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
@@ -109,6 +111,78 @@ TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
     second.keys({"q"});
     second.keys({"Enter"});
     EXPECT_EQ(second.wait_exit(), 0) << second.screen_text();
+}
+
+// Another folder's order, or junk, copied onto SHOP.ORD while the program
+// runs: cp writes into the very file the program holds, under the same
+// name. The next store writes nothing into it and says so; once the dialog
+// is closed the row is back at the quantity last stored and every key
+// works, View and Output show the order the program holds, and Quit says
+// that it was not stored.
+TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
+    const fs::path other = dir.path() / "OTHER";
+    fs::create_directory(other);
+    for (const char* file : {"SHOP.DAT", "SHOP.EXE"}) fs::copy_file(out() / file, other / file);
+    start_program("./SHOP.EXE", other);
+    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text();
+    t().keys({"F5"});
+    step({"s"}, "Books");
+    step({"Enter"}, kTotalsLabel);
+    t().type("1");
+    step({"Enter"}, "$30.00");  // one Atlas
+    close_category();
+    quit_catalog();
+    write_file(dir.path() / "junk", std::string(8192, 'x'));
+
+    struct Case {
+        const char* what;
+        fs::path copied;
+    };
+    const Case cases[] = {{"another order", other / "SHOP.ORD"}, {"junk", dir.path() / "junk"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"SHOP.ORD", "SHOP.CFG"}) fs::remove(out() / file);
+        start_past_credits();
+        order_kites();
+        ASSERT_EQ(std::system(("cp " + shell_quote(c.copied.string()) + " " +
+                               shell_quote((out() / "SHOP.ORD").string())).c_str()),
+                  0);
+        const std::string copied = out_file("SHOP.ORD");
+        t().keys({"Down"});
+        t().type("3");
+        step({"Enter"}, "Nothing was stored.");
+        EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
+        escape("Nothing was stored.");
+        EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
+        EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+        // Every key works again: Up, Down, and Esc leaves the list.
+        step({"Up"}, "│2    Kite");
+        EXPECT_EQ(t().cursor(), std::make_pair(2, 1));
+        t().keys({"Down"});
+        t().type("3");
+        step({"Up"}, "Nothing was stored.");
+        escape("Nothing was stored.");
+        EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
+        close_category();
+        ASSERT_TRUE(t().wait_gone(kTotalsLabel)) << t().screen_text();
+
+        prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+        step({"v"}, "Ann Lee");
+        const std::string shown = t().screen_text();
+        EXPECT_EQ(shown.find("Atlas"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("$20.00"), std::string::npos) << shown;
+        escape("Ann Lee");
+        fs::remove(out() / "INVOICE.TXT");
+        step({"o"}, "Printer");
+        t().keys({"f"});
+        ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
+        const std::string invoice = out_file("INVOICE.TXT");
+        EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
+        EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
+        quit_catalog();
+        EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
+        EXPECT_TRUE(out_file("SHOP.ORD") == copied);
+    }
 }
 
 // A kill in the last step of a commit can leave a journal whose header was
