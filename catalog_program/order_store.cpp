@@ -7,8 +7,10 @@
 #include "catalog_program/catalog_data.h"
 #include "catalog_program/exact_sum.h"
 #include "catalog_program/screens/error_messages.h"
+#include "catalog_program/start_state.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
+#include "runtime/terminal.h"
 
 namespace cp {
 namespace {
@@ -192,10 +194,20 @@ bool possible_entry(const rt::TaggedRecord& record) {
     return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999;
 }
 
-// Before a store (put_order_file_in_place); an error is reported.
+// Once another program's file has taken the order file's place, a signal
+// that ends the program says that the order was not stored.
+void order_not_kept_on_signal() {
+    const std::string name = catalog_base_name();
+    rt::set_signal_line([name](std::string_view signal) {
+        return name + " ended by " + std::string(signal) + "; " + name +
+               ".ORD was replaced by another program's file; the order was not stored.";
+    });
+}
+
 // Reports an error of the order file as the dialog shows it; false.
 bool order_failed(int code) {
     const int shown = order_error_code(code);
+    if (shown == kErrOrderReplaced) order_not_kept_on_signal();
     last_store_error() = shown;
     tk::report_error(shown);
     return false;

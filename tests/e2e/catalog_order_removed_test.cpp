@@ -2,6 +2,7 @@
 // stray rm of the file or of its folder costs nothing, the order is made
 // again at the next store or at Quit; a file that another program put in
 // its place is never written into; a journal that a kill left goes.
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -117,8 +118,8 @@ TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
 // runs: cp writes into the very file the program holds, under the same
 // name. The next store writes nothing into it and says so; once the dialog
 // is closed the row is back at the quantity last stored and every key
-// works, View and Output show the order the program holds, and Quit says
-// that it was not stored.
+// works, View and Output show the order the program holds, and Quit, or a
+// signal, says that it was not stored.
 TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
     const fs::path other = dir.path() / "OTHER";
     fs::create_directory(other);
@@ -137,8 +138,9 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
     struct Case {
         const char* what;
         fs::path copied;
+        bool hang_up;  // the terminal closed in place of Quit
     };
-    const Case cases[] = {{"another order", other / "SHOP.ORD"}, {"junk", dir.path() / "junk"}};
+    const Case cases[] = {{"another order", other / "SHOP.ORD", false}, {"junk", dir.path() / "junk", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* file : {"SHOP.ORD", "SHOP.CFG"}) fs::remove(out() / file);
@@ -179,8 +181,16 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
         const std::string invoice = out_file("INVOICE.TXT");
         EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
         EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
-        quit_catalog();
-        EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
+        if (c.hang_up) {
+            t().signal(SIGHUP);
+            EXPECT_EQ(t().wait_exit(), 128 + SIGHUP);
+            EXPECT_EQ(errors(),
+                      "SHOP ended by SIGHUP; SHOP.ORD was replaced by another program's file; the order was not "
+                      "stored.\n");
+        } else {
+            quit_catalog();
+            EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
+        }
         EXPECT_TRUE(out_file("SHOP.ORD") == copied);
     }
 }
