@@ -285,6 +285,26 @@ void exec(Database& d, const char* sql) {
         if ((rc = sqlite3_exec(copy, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) copy_failed(d, rc);
 }
 
+// The first bytes of the held file as they are on disk (SQLite's header);
+// nothing when the file is shorter, or not held.
+using FileHeader = std::array<unsigned char, 100>;
+std::optional<FileHeader> file_header(const Database& d) {
+    FileHeader h{};
+    if (!d.hold || ::pread(d.hold.get(), h.data(), h.size(), 0) != static_cast<ssize_t>(h.size())) return std::nullopt;
+    return h;
+}
+
+HeaderMark header_mark(const FileHeader& h) {
+    HeaderMark m{};
+    std::memcpy(m.data(), h.data() + 24, m.size());
+    return m;
+}
+
+// The file's header as a commit or a read of this program left it.
+void note_header(Database& d) {
+    if (auto h = file_header(d)) d.kept->header = header_mark(*h);
+}
+
 // One prepared statement in use; reset when it goes out of scope. A
 // statement that writes is run on the file's copy too, when it has one.
 class Stmt {
@@ -322,6 +342,8 @@ public:
                 sqlite3_reset(copy_);
                 copy_failed(d_, rc);
             }
+            // A write outside a transaction is a commit of its own.
+            if (copy_ && sqlite3_get_autocommit(d_.c.conn)) note_header(d_);
             return rc == SQLITE_ROW;
         }
         sqlite3_reset(s_);
@@ -539,21 +561,6 @@ bool quick_check_ok(Database& d) {
     return ok;
 }
 
-// The first bytes of the held file as they are on disk (SQLite's header);
-// nothing when the file is shorter, or not held.
-using FileHeader = std::array<unsigned char, 100>;
-std::optional<FileHeader> file_header(const Database& d) {
-    FileHeader h{};
-    if (!d.hold || ::pread(d.hold.get(), h.data(), h.size(), 0) != static_cast<ssize_t>(h.size())) return std::nullopt;
-    return h;
-}
-
-HeaderMark header_mark(const FileHeader& h) {
-    HeaderMark m{};
-    std::memcpy(m.data(), h.data() + 24, m.size());
-    return m;
-}
-
 std::uint32_t header_number(const FileHeader& h, std::size_t at) {
     return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
 }
@@ -568,11 +575,6 @@ std::optional<std::int64_t> stored_mark(Database& d) {
     Stmt s(d, kGetMark);
     if (!s.step()) return std::nullopt;
     return s.col_num(0);
-}
-
-// The file's header as a commit or a read of this program left it.
-void note_header(Database& d) {
-    if (auto h = file_header(d)) d.kept->header = header_mark(*h);
 }
 
 // Starts the copy in memory of a held file just opened or made, with the

@@ -635,10 +635,12 @@ TEST_F(Database, AKeptFileWhoseContentIsReplacedIsLetBeAndItsCopyRead) {
 }
 
 // What this program does to a kept file itself is its own content: its
-// commits, a failed one, emptying it, its name given back after a removal.
+// commits, a write outside a transaction, a failed one, emptying it, its
+// name given back after a removal.
 TEST_F(Database, AKeptFileKeepsItsOwnContent) {
     create_database(kSel, file, Access{.hold = true, .keep_copy = true});
     IndexHandle h = create_index(kSel, "Books", 5, 4);
+    EXPECT_TRUE(content_kept(kSel));
     for (int i = 0; i < 3; ++i) {
         Transaction t(kSel);
         insert_key(h, std::to_string(i), append_record(kSel, "Books", product("item")));
