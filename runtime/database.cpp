@@ -577,18 +577,23 @@ std::optional<std::int64_t> stored_mark(Database& d) {
     return s.col_num(0);
 }
 
+// Writes the whole database of one connection into another's: SQLITE_OK or
+// the error.
+int copy_whole(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) return sqlite3_errcode(to);
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finished : rc;
+}
+
 // Starts the copy in memory of a held file just opened or made, with the
 // mark the file holds, its header and a mark for this run.
 void keep_copy(Database& d) {
     if (!d.hold) raise(kErrBadHandle);
     auto kept = std::make_unique<KeptCopy>();
     int rc = sqlite3_open_v2(":memory:", &kept->copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(kept->copy.conn, "main", d.c.conn, "main");
-        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(kept->copy.conn);
-        const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_OK;
-        if (rc == SQLITE_DONE) rc = finished;
-    }
+    if (rc == SQLITE_OK) rc = copy_whole(d.c.conn, kept->copy.conn);
     if (rc != SQLITE_OK) raise(code_of(nullptr, d.c.conn, rc));
     std::random_device random;
     kept->run_mark = (static_cast<std::int64_t>(random()) << 32) ^ random();
@@ -857,11 +862,7 @@ void open_database(Selector sel, std::string_view file, Access access) { open_fi
 namespace {
 
 void empty_copy(Database& d, sqlite3* copy, sqlite3* fresh) {
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", fresh, "main");
-    int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
-    const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_OK;
-    if (rc == SQLITE_DONE) rc = finished;
-    if (rc != SQLITE_OK) raise(code_of(nullptr, copy, rc));
+    if (int rc = copy_whole(fresh, copy); rc != SQLITE_OK) raise(code_of(nullptr, copy, rc));
     d.kept->file_mark.reset();
     note_header(d);
 }
