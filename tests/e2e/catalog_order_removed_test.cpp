@@ -47,6 +47,27 @@ protected:
         quit_catalog();
     }
     std::string cell(int row, int col, int n) { return columns(line(row), col, n); }
+    // The order of another folder with the same catalog: one Atlas.
+    fs::path order_of_another_folder() {
+        const fs::path other = dir.path() / "OTHER";
+        fs::create_directory(other);
+        for (const char* file : {"SHOP.DAT", "SHOP.EXE"}) fs::copy_file(out() / file, other / file);
+        start_program("./SHOP.EXE", other);
+        if (!t().wait_for(kCatalogCredits)) fail_step(t().screen_text());
+        t().keys({"F5"});
+        step({"s"}, "Books");
+        step({"Enter"}, kTotalsLabel);
+        t().type("1");
+        step({"Enter"}, "$30.00");
+        close_category();
+        quit_catalog();
+        return other / "SHOP.ORD";
+    }
+    // cp, which writes into the file that the name names.
+    void copy_onto_order(const fs::path& from) {
+        const std::string cp = "cp " + shell_quote(from.string()) + " " + shell_quote((out() / "SHOP.ORD").string());
+        if (std::system(cp.c_str()) != 0) fail_step("cp failed");
+    }
 };
 
 TEST_F(CatalogOrderRemoved, ARemovedOrderFileIsMadeAgainFromTheOrderShown) {
@@ -121,18 +142,7 @@ TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
 // works, View and Output show the order the program holds, and Quit, or a
 // signal, says that it was not stored.
 TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
-    const fs::path other = dir.path() / "OTHER";
-    fs::create_directory(other);
-    for (const char* file : {"SHOP.DAT", "SHOP.EXE"}) fs::copy_file(out() / file, other / file);
-    start_program("./SHOP.EXE", other);
-    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text();
-    t().keys({"F5"});
-    step({"s"}, "Books");
-    step({"Enter"}, kTotalsLabel);
-    t().type("1");
-    step({"Enter"}, "$30.00");  // one Atlas
-    close_category();
-    quit_catalog();
+    const fs::path other = order_of_another_folder();
     write_file(dir.path() / "junk", std::string(8192, 'x'));
 
     struct Case {
@@ -140,15 +150,13 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
         fs::path copied;
         bool hang_up;  // the terminal closed in place of Quit
     };
-    const Case cases[] = {{"another order", other / "SHOP.ORD", false}, {"junk", dir.path() / "junk", true}};
+    const Case cases[] = {{"another order", other, false}, {"junk", dir.path() / "junk", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* file : {"SHOP.ORD", "SHOP.CFG"}) fs::remove(out() / file);
         start_past_credits();
         order_kites();
-        ASSERT_EQ(std::system(("cp " + shell_quote(c.copied.string()) + " " +
-                               shell_quote((out() / "SHOP.ORD").string())).c_str()),
-                  0);
+        copy_onto_order(c.copied);
         const std::string copied = out_file("SHOP.ORD");
         t().keys({"Down"});
         t().type("3");
@@ -193,6 +201,35 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
         }
         EXPECT_TRUE(out_file("SHOP.ORD") == copied);
     }
+}
+
+// Read before any store, a copied order is not taken for the program's:
+// Output and the category show the order it holds.
+TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotReadAsTheOrder) {
+    const fs::path other = order_of_another_folder();
+    fs::remove(out() / "SHOP.CFG");
+    start_past_credits();
+    order_kites();
+    close_category();
+    copy_onto_order(other);
+    const std::string copied = out_file("SHOP.ORD");
+    prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
+    step({"o"}, "Printer");
+    t().keys({"f"});
+    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
+    const std::string invoice = out_file("INVOICE.TXT");
+    EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
+    EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
+    for (int i = 0; i < 4; ++i) t().keys({"Escape"});
+    step({"s"}, "Books");
+    t().keys({"Down"});
+    step({"Enter"}, kTotalsLabel);
+    EXPECT_EQ(cell(1, 1, 4), "2   ") << t().screen_text();
+    EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+    close_category();
+    quit_catalog();
+    EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
+    EXPECT_TRUE(out_file("SHOP.ORD") == copied);
 }
 
 // A kill in the last step of a commit can leave a journal whose header was
