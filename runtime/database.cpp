@@ -858,9 +858,9 @@ void create_database(Selector sel, std::string_view file, Access access) {
 
 void open_database(Selector sel, std::string_view file, Access access) { open_file(sel, file, false, access); }
 
-// The file's copy made empty as the file was, from the same empty layout.
 namespace {
 
+// The file's copy made empty as the file was, from the same empty layout.
 void empty_copy(Database& d, sqlite3* copy, sqlite3* fresh) {
     if (int rc = copy_whole(fresh, copy); rc != SQLITE_OK) raise(code_of(nullptr, copy, rc));
     d.kept->file_mark.reset();
@@ -1059,6 +1059,7 @@ bool content_kept(Selector sel) {
     d.kept->copy.swap(d.c);
     d.kept->copy.close();
     d.kept->replaced = true;
+    d.invalid = false;  // damage met in the other content is not the copy's
     return false;
 }
 

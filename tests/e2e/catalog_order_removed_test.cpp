@@ -36,6 +36,29 @@ protected:
         t().type("3");
         step({"Enter"}, subtotal);
     }
+    // Three Yo-yos that cannot be stored: once the dialog is closed, the row
+    // is back at what was stored for it (nothing) and the program keeps its
+    // own order.
+    void yoyos_refused() {
+        t().keys({"Down"});
+        t().type("3");
+        step({"Enter"}, "Nothing was stored.");
+        EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
+        escape("Nothing was stored.");
+        EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
+        EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+    }
+    // From the Invoice box, Output > File: the invoice lists the two Kites
+    // the program holds, not the other order's Atlas.
+    void expect_invoice_of_kites() {
+        fs::remove(out() / "INVOICE.TXT");
+        step({"o"}, "Printer");
+        t().keys({"f"});
+        if (!wait_for_file(out() / "INVOICE.TXT")) fail_step("no invoice\n" + t().screen_text());
+        const std::string invoice = out_file("INVOICE.TXT");
+        EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
+        EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
+    }
     void close_category() {
         escape(kTotalsLabel);
         t().keys({"Escape"});
@@ -113,16 +136,8 @@ TEST_F(CatalogOrderRemoved, AFileOfAnotherProgramInItsPlaceIsNotWrittenInto) {
     ASSERT_TRUE(second.wait_for(kCatalogCredits)) << second.screen_text();
     const std::string theirs = out_file("SHOP.ORD");
 
-    t().keys({"Down"});
-    t().type("3");
-    step({"Enter"}, "Nothing was stored.");
-    EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
-    escape("Nothing was stored.");
-    // The program keeps its own order; the other file is as it was, and
-    // the row is back at what was stored for it: nothing.
-    EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
-    EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
-    EXPECT_TRUE(out_file("SHOP.ORD") == theirs);
+    yoyos_refused();
+    EXPECT_TRUE(out_file("SHOP.ORD") == theirs);  // as it was
     close_category();
     quit_catalog();
     EXPECT_EQ(errors(), "SHOP.ORD was replaced by another program's file; the order was not stored.\n");
@@ -158,13 +173,7 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
         order_kites();
         copy_onto_order(c.copied);
         const std::string copied = out_file("SHOP.ORD");
-        t().keys({"Down"});
-        t().type("3");
-        step({"Enter"}, "Nothing was stored.");
-        EXPECT_NE(t().screen_text().find("SHOP.ORD was replaced by"), std::string::npos) << t().screen_text();
-        escape("Nothing was stored.");
-        EXPECT_EQ(cell(2, 1, 4), "    ") << t().screen_text();
-        EXPECT_EQ(cell(18, 64, 15), "         $20.00") << t().screen_text();
+        yoyos_refused();
         // Every key works again: Up, Down, and Esc leaves the list.
         step({"Up"}, "│2    Kite");
         EXPECT_EQ(t().cursor(), std::make_pair(2, 1));
@@ -182,13 +191,7 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotWrittenInto) {
         EXPECT_EQ(shown.find("Atlas"), std::string::npos) << shown;
         EXPECT_NE(shown.find("$20.00"), std::string::npos) << shown;
         escape("Ann Lee");
-        fs::remove(out() / "INVOICE.TXT");
-        step({"o"}, "Printer");
-        t().keys({"f"});
-        ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
-        const std::string invoice = out_file("INVOICE.TXT");
-        EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
-        EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
+        expect_invoice_of_kites();
         if (c.hang_up) {
             t().signal(SIGHUP);
             EXPECT_EQ(t().wait_exit(), 128 + SIGHUP);
@@ -214,12 +217,7 @@ TEST_F(CatalogOrderRemoved, ContentCopiedOntoTheOrderFileIsNotReadAsTheOrder) {
     copy_onto_order(other);
     const std::string copied = out_file("SHOP.ORD");
     prepare_invoice({"Ann Lee", "", "", "1 Oak Rd", "Fresno", "ca", "93650", "555-1234"}, "4111");
-    step({"o"}, "Printer");
-    t().keys({"f"});
-    ASSERT_TRUE(wait_for_file(out() / "INVOICE.TXT")) << t().screen_text();
-    const std::string invoice = out_file("INVOICE.TXT");
-    EXPECT_NE(invoice.find("   2 Kite"), std::string::npos) << invoice;
-    EXPECT_EQ(invoice.find("Atlas"), std::string::npos) << invoice;
+    expect_invoice_of_kites();
     for (int i = 0; i < 4; ++i) t().keys({"Escape"});
     step({"s"}, "Books");
     t().keys({"Down"});
