@@ -9,8 +9,10 @@
 #include "catalog_program/catalog_data.h"
 #include "catalog_program/exact_sum.h"
 #include "catalog_program/screens/error_messages.h"
+#include "catalog_program/start_state.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
+#include "runtime/terminal.h"
 
 namespace cp {
 namespace {
@@ -35,9 +37,11 @@ Store& store() {
 
 std::string key_of(int item) { return std::to_string(item); }
 
-// The order file is this program's alone while it runs, and a damaged one is
-// refused as it is, never marked.
-constexpr rt::db::Access kOrderAccess{.hold = true, .mark_damage = false};
+// The order file is this program's alone while it runs, a damaged one is
+// refused as it is, never marked, and the order this program stored or
+// read is kept in memory too, for when another program's content takes
+// the file's place.
+constexpr rt::db::Access kOrderAccess{.hold = true, .mark_damage = false, .keep_copy = true};
 
 std::optional<IndexHandle> known_tree(const std::string& category) {
     for (const auto& [c, h] : store().trees)
@@ -256,10 +260,20 @@ bool possible_entry(const rt::TaggedRecord& record) {
     return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999;
 }
 
-// Before a store (put_order_file_in_place); an error is reported.
+// Once another program's file has taken the order file's place, a signal
+// that ends the program says that the order was not stored.
+void order_not_kept_on_signal() {
+    const std::string name = catalog_base_name();
+    rt::set_signal_line([name](std::string_view signal) {
+        return name + " ended by " + std::string(signal) + "; " + name +
+               ".ORD was replaced by another program's file; the order was not stored.";
+    });
+}
+
 // Reports an error of the order file as the dialog shows it; false.
 bool order_failed(int code) {
     const int shown = order_error_code(code);
+    if (shown == kErrOrderReplaced) order_not_kept_on_signal();
     last_store_error() = shown;
     tk::report_error(shown);
     return false;
@@ -429,6 +443,10 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
 
 std::optional<int> put_order_file_in_place() {
     if (!order_file_open()) return std::nullopt;
+    // Looked at first, so that a removed name never gets another's content.
+    bool own = true;
+    if (auto code = rt::trap([&] { own = rt::db::content_kept(kQuantity); })) return code;
+    if (!own) return kErrOrderReplaced;
     auto state = rt::db::NameState::kept;
     std::optional<int> code = rt::trap([&] { state = rt::db::name_state(kQuantity); });
     if (!code && state == rt::db::NameState::gone)
@@ -440,8 +458,18 @@ std::optional<int> put_order_file_in_place() {
     return code;
 }
 
-std::optional<int> order_file_write_error() {
-    return rt::trap([] { rt::db::check_writable(kQuantity); });
+bool order_content_kept() { return !order_file_open() || rt::db::content_kept(kQuantity); }
+
+bool last_store_replaced() { return last_store_error() == kErrOrderReplaced; }
+
+OrderUnwritable order_file_unwritable() {
+    OrderUnwritable out;
+    out.error = rt::trap([&] {
+        const auto part = rt::db::unwritable(kQuantity);
+        out.file = part.file;
+        out.folder = part.folder;
+    });
+    return out;
 }
 
 void remove_stale_order_journal() {
@@ -460,6 +488,7 @@ std::optional<OrderEntry> order_entry(const rt::TaggedRecord& record) {
 }
 
 int order_error_code(int code) {
+    if (code == rt::db::kErrReplaced) return kErrOrderReplaced;
     return code == rt::kErrSharingViolation || code == rt::kErrLockViolation ? kErrOrderInUse : code;
 }
 
@@ -494,6 +523,7 @@ bool order_file_open() { return rt::db::database_open(kQuantity); }
 std::optional<std::vector<std::string>> ordered_categories() {
     std::optional<std::vector<std::string>> out;
     order_reported([&] {
+        order_content_kept();
         out = rt::db::chain_names(kQuantity);
         std::erase_if(*out, is_line_store);
     });
@@ -503,6 +533,7 @@ std::optional<std::vector<std::string>> ordered_categories() {
 std::optional<std::vector<rt::TaggedRecord>> ordered_item(const std::string& category) {
     std::optional<std::vector<rt::TaggedRecord>> out;
     order_reported([&] {
+        order_content_kept();
         std::vector<rt::TaggedRecord> records;
         for (auto& r : chain_records(category)) records.push_back(std::move(r.record));
         out = std::move(records);
@@ -521,7 +552,10 @@ std::optional<std::vector<OrderEntry>> ordered_entries(const std::string& catego
 
 std::optional<std::vector<double>> ordered_amounts(const std::string& category) {
     std::optional<std::vector<double>> out;
-    order_reported([&] { out = chain_amounts(category); });
+    order_reported([&] {
+        order_content_kept();
+        out = chain_amounts(category);
+    });
     return out;
 }
 
@@ -529,6 +563,7 @@ std::optional<double> ordered_subtotal(const std::string& category) {
     const bool nested = nested_transaction();
     std::optional<double> out;
     order_reported([&] {
+        order_content_kept();
         const ExactSum sum = category_sum(category);
         keep_sum(category, sum, nested);
         out = sum.value();
@@ -588,6 +623,7 @@ std::optional<std::vector<std::optional<rt::TaggedRecord>>> read_order_items(con
     std::vector<std::optional<rt::TaggedRecord>> out;
     if (count <= 0) return out;
     const bool ok = order_reported([&] {
+        order_content_kept();
         const auto tree = existing_tree(category);
         for (int item = first; item < first + count; ++item) {
             std::optional<rt::TaggedRecord> record;

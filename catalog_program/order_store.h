@@ -42,15 +42,33 @@ bool open_existing_order_file(const std::string& base_name);
 std::optional<int> order_open_error();
 bool order_file_open();
 
-// Before every store, and at Quit: the order file at its name. When the
-// name was removed (the file, or its folder with it) the file is made there
-// anew from the order this program holds, in one step; when another file
-// has taken the name, nothing is written into that file (3040). Gives the
-// error's number; nothing is reported.
+// Before every store, and at Quit: the order file at its name, holding
+// what this program last stored or read there. When the name was removed
+// (the file, or its folder with it) the file is made there anew from the
+// order this program holds, in one step; when another file has taken the
+// name, or another program's content the file's place (an order or junk
+// copied onto it), nothing is written into that file (3040), from then on.
+// Gives the error's number; nothing is reported.
 std::optional<int> put_order_file_in_place();
-// Whether this program may write the open order file and its folder, in
-// which the journal is made: nothing, or the error's number (7005).
-std::optional<int> order_file_write_error();
+// Before the order is read: whether the open file holds what this program
+// last stored or read there. When another program's content has taken its
+// place, the file is let be and the order this program holds is read from
+// memory from then on. Raises 7032 when another program keeps the file
+// locked past the wait.
+bool order_content_kept();
+// Whether the store that failed last met another program's file in the
+// order file's place (3040): nothing can be stored there, unlike under a
+// lock that goes away.
+bool last_store_replaced();
+// What keeps this program from writing the open order file: the file
+// itself (write-protected), the folder in which its journal is made, or
+// both; or the error that kept it from telling.
+struct OrderUnwritable {
+    bool file = false;
+    bool folder = false;
+    std::optional<int> error;
+};
+OrderUnwritable order_file_unwritable();
 // Removes a journal beside the open order file that no transaction of it
 // left (a kill can leave one); never fails.
 void remove_stale_order_journal();

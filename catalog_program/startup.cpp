@@ -89,6 +89,23 @@ std::string order_check_failure() {
     return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
 }
 
+// An order file that this program may not write: a write-protected file
+// must be made writable (a copy keeps the protection), a folder that cannot
+// be written is named, and the files are copied out of it.
+std::string unwritable_order(const std::string& file, const OrderUnwritable& part) {
+    const std::string name = catalog_base_name();
+    const std::string copy = " Copy " + name + ".DAT, " + name + ".EXE and " + file + " to a folder you can write";
+    const std::string writable = "make " + file + " writable (chmod u+w " + file + ")";
+    std::string folder;
+    rt::trap([&] { folder = rt::current_directory(); });
+    if (!part.folder)
+        return failure(file + " is write-protected", rt::kErrAccessDenied) + " Make it writable (chmod u+w " + file +
+               ") and start again.";
+    const std::string line = failure(file + " cannot be written in the folder " + folder, rt::kErrAccessDenied);
+    if (!part.file) return line + copy + ".";
+    return line + copy + ", then " + writable + ".";
+}
+
 // An order file that exists is opened and kept, never replaced; only when
 // there is none is an empty one made. Either way this program holds it from
 // before its first byte is read: a second program in the folder is refused
@@ -105,7 +122,9 @@ std::optional<std::string> prepare_order_file() {
     if (!open_existing_order_file(name)) return order_failure(catalog_file("ORD"), "could not be opened", order_open_error());
     // Every quantity is stored at once: an order that cannot be stored is
     // refused before anything is read into the program.
-    if (auto code = order_file_write_error()) return order_failure(catalog_file("ORD"), "cannot be written", code);
+    const OrderUnwritable unwritable = order_file_unwritable();
+    if (unwritable.error) return order_failure(catalog_file("ORD"), "cannot be written", unwritable.error);
+    if (unwritable.file || unwritable.folder) return unwritable_order(catalog_file("ORD"), unwritable);
     auto kept = reconcile_order();
     if (!kept) return order_check_failure();
     for (const auto& c : *kept) link_set_category_subtotal(c.category, c.subtotal);

@@ -203,7 +203,10 @@ void drop_quantity_entry() {
 // of what the order file then holds, the one a start-up on it gives. A
 // quantity the file already holds needs no store. When nothing can be
 // stored the file, the amount cell and the subtotal stay as they were, and
-// the field holds the typed text again.
+// the field holds the typed text again, to be stored when the row is left
+// again (a lock goes away); when another program's file has taken the
+// order file's place nothing can ever be stored there, and the field holds
+// the quantity last stored, so that every key works again.
 bool commit_item_quantity(const std::string& category, int top, int item) {
     tk::activate_record_list(kProductWindow);
     auto text = cp::field_text();
@@ -220,7 +223,8 @@ bool commit_item_quantity(const std::string& category, int top, int item) {
         if (*quantity != 0 || extended != 0.0) record = cp::order_record({item, *quantity, extended});
         auto subtotal = cp::commit_order_entry(category, item, record, price->line);
         if (!subtotal) {
-            start_field(top, item, *text);
+            start_field(top, item,
+                        cp::last_store_replaced() ? quantity_text(screen().stored_qty.value_or(0)) : *text);
             return false;
         }
         screen().stored_qty = *quantity;

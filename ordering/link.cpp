@@ -33,6 +33,13 @@ void read_catalog_and_order(const std::function<void()>& reads) {
         tk::report_error(*code);
         return;
     }
+    // Another program's content in the order file's place is let be: the
+    // order this program holds is read.
+    auto own = rt::trap([] { cp::order_content_kept(); });
+    if (locked(own)) {
+        tk::report_error(cp::order_error_code(*own));
+        return;
+    }
     if (auto code = rt::trap([&] { order.emplace(Selector::quantity); }); locked(code)) {
         tk::report_error(cp::order_error_code(*code));
         return;

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "runtime/error.h"
@@ -73,6 +75,8 @@ enum Query {
     kChainRecords,
     kTreeRecords,
     kTreeSizes,
+    kGetMark,
+    kPutMark,
     kQueryCount
 };
 
@@ -101,6 +105,8 @@ constexpr std::array<const char*, kQueryCount> kSql = {
     "SELECT k.key, k.ref, r.data FROM keys k JOIN records r ON r.ref = k.ref WHERE k.tree = ?1 ORDER BY k.key, k.ref",
     "SELECT t.name, (SELECT count(*) FROM keys k WHERE k.tree = t.id),"
     " (SELECT count(*) FROM records r WHERE r.chain = t.name) FROM trees t ORDER BY t.name",
+    "SELECT value FROM meta WHERE name = 'mark'",
+    "INSERT OR REPLACE INTO meta(name, value) VALUES('mark', ?1)",
 };
 
 struct Connection {
@@ -109,10 +115,39 @@ struct Connection {
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() {
-        for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+    ~Connection() { close(); }
+    void close() {
+        for (sqlite3_stmt*& s : stmts) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        }
         if (conn) sqlite3_close_v2(conn);
+        conn = nullptr;
     }
+    void swap(Connection& o) noexcept {
+        std::swap(conn, o.conn);
+        std::swap(stmts, o.stmts);
+    }
+};
+
+// The file change counter and the fields after it in a database file's
+// header (bytes 24 to 39): what SQLite compares to tell that another
+// connection changed the file.
+using HeaderMark = std::array<unsigned char, 16>;
+
+// What this program last stored or read in a file it keeps a copy of
+// (Access::keep_copy).
+struct KeptCopy {
+    // The content in memory: every write to the file is done here too.
+    Connection copy;
+    // This run's mark, put into the file by its first commit that changes
+    // it; the mark the file holds, as last stored or read.
+    std::int64_t run_mark = 0;
+    std::optional<std::int64_t> file_mark;
+    HeaderMark header{};
+    // Another content was found in the file: the connection reads the copy,
+    // and the file is not touched again.
+    bool replaced = false;
 };
 
 using held::Fd;
@@ -136,6 +171,8 @@ struct Database {
     bool mark_damage = true;  // damage found is marked in the file
     int depth = 0;         // Transaction scopes
     bool doomed = false;   // the scopes' transaction has been rolled back
+    std::unique_ptr<KeptCopy> kept;  // with Access::keep_copy
+    sqlite3_int64 changes_at_begin = 0;  // of the outermost scope
 };
 
 struct IndexState {
@@ -168,13 +205,33 @@ using rt::detail::at_step;
 
 void best_effort(sqlite3* conn, const char* sql) { sqlite3_exec(conn, sql, nullptr, nullptr, nullptr); }
 
+// The in-memory copy that follows the file's writes; nothing when the file
+// has none, or once the copy has become what the selector reads.
+sqlite3* following_copy(const Database& d) {
+    return d.kept && !d.kept->replaced ? d.kept->copy.conn : nullptr;
+}
+
+// A transaction of the file that ended ends the copy's too (a rollback,
+// or SQLite's own after an error).
+void copy_follows(const Database& d) {
+    sqlite3* copy = following_copy(d);
+    if (copy && sqlite3_get_autocommit(d.c.conn) && !sqlite3_get_autocommit(copy)) best_effort(copy, "ROLLBACK");
+}
+
+// A statement of transaction control, on the file and on its copy.
+void best_effort(Database& d, const char* sql) {
+    best_effort(d.c.conn, sql);
+    if (sqlite3* copy = following_copy(d)) best_effort(copy, sql);
+    copy_follows(d);
+}
+
 // Another program holds the file locked (past the connection's wait).
 bool is_busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 void mark_invalid(Database& d) {
     d.invalid = true;
     if (!sqlite3_get_autocommit(d.c.conn)) {
-        best_effort(d.c.conn, "ROLLBACK");
+        best_effort(d, "ROLLBACK");
         if (d.depth > 0) d.doomed = true;
     }
     if (d.mark_damage) best_effort(d.c.conn, "UPDATE meta SET value = 1 WHERE name = 'invalid'");
@@ -213,46 +270,85 @@ int code_of(Database* d, sqlite3* conn, int rc) {
 [[noreturn]] void fail(Database& d, int rc) {
     int code = code_of(&d, d.c.conn, rc);
     if (d.depth > 0 && sqlite3_get_autocommit(d.c.conn)) d.doomed = true;
+    copy_follows(d);
     raise(code);
+}
+
+// A failure of the in-memory copy after the file's statement succeeded.
+[[noreturn]] void copy_failed(Database& d, int rc) {
+    best_effort(d, "ROLLBACK");
+    if (d.depth > 0) d.doomed = true;
+    raise(code_of(nullptr, following_copy(d), rc));
 }
 
 void exec(Database& d, const char* sql) {
     int rc = sqlite3_exec(d.c.conn, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) fail(d, rc);
+    if (sqlite3* copy = following_copy(d))
+        if ((rc = sqlite3_exec(copy, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) copy_failed(d, rc);
 }
 
-// One prepared statement in use; reset when it goes out of scope.
+// The first bytes of the held file as they are on disk (SQLite's header);
+// nothing when the file is shorter, or not held.
+using FileHeader = std::array<unsigned char, 100>;
+std::optional<FileHeader> file_header(const Database& d) {
+    FileHeader h{};
+    if (!d.hold || ::pread(d.hold.get(), h.data(), h.size(), 0) != static_cast<ssize_t>(h.size())) return std::nullopt;
+    return h;
+}
+
+HeaderMark header_mark(const FileHeader& h) {
+    HeaderMark m{};
+    std::memcpy(m.data(), h.data() + 24, m.size());
+    return m;
+}
+
+// The file's header as a commit or a read of this program left it.
+void note_header(Database& d) {
+    if (auto h = file_header(d)) d.kept->header = header_mark(*h);
+}
+
+// One prepared statement in use; reset when it goes out of scope. A
+// statement that writes is run on the file's copy too, when it has one.
 class Stmt {
 public:
     Stmt(Database& d, Query q) : d_(d) {
-        sqlite3_stmt*& s = d.c.stmts[q];
-        if (!s) {
-            int rc = sqlite3_prepare_v3(d.c.conn, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-            if (rc != SQLITE_OK) fail(d, rc);
-        }
-        s_ = s;
+        s_ = prepared(d, d.c, q);
+        if (sqlite3* copy = following_copy(d); copy && !sqlite3_stmt_readonly(s_)) copy_ = prepared(d, d.kept->copy, q);
     }
     ~Stmt() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
+        for (sqlite3_stmt* s : {s_, copy_})
+            if (s) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
     }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
     Stmt& blob(int i, std::string_view v) {
-        sqlite3_bind_blob(s_, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        for (sqlite3_stmt* s : {s_, copy_})
+            if (s) sqlite3_bind_blob(s, i, v.empty() ? "" : v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
         return *this;
     }
     Stmt& num(int i, std::int64_t v) {
-        sqlite3_bind_int64(s_, i, v);
+        for (sqlite3_stmt* s : {s_, copy_})
+            if (s) sqlite3_bind_int64(s, i, v);
         return *this;
     }
     // True for a row, false at the end.
     bool step() {
         at_step("statement");
         int rc = sqlite3_step(s_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            if (copy_ && (rc = sqlite3_step(copy_)) != SQLITE_DONE) {
+                sqlite3_reset(copy_);
+                copy_failed(d_, rc);
+            }
+            // A write outside a transaction is a commit of its own.
+            if (copy_ && sqlite3_get_autocommit(d_.c.conn)) note_header(d_);
+            return rc == SQLITE_ROW;
+        }
         sqlite3_reset(s_);
         fail(d_, rc);
     }
@@ -272,14 +368,24 @@ public:
     int changes() { return sqlite3_changes(d_.c.conn); }
 
 private:
+    static sqlite3_stmt* prepared(Database& d, Connection& c, Query q) {
+        sqlite3_stmt*& s = c.stmts[q];
+        if (!s) {
+            int rc = sqlite3_prepare_v3(c.conn, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) fail(d, rc);
+        }
+        return s;
+    }
     Database& d_;
     sqlite3_stmt* s_ = nullptr;
+    sqlite3_stmt* copy_ = nullptr;  // the same on the copy
 };
 
 // A database about to be written: not damaged, inside a live transaction
 // when scopes are open.
 Database& writable(Selector sel) {
     Database& d = need(sel);
+    if (d.kept && d.kept->replaced) raise(kErrReplaced);
     if (d.invalid && !d.salvage) raise(kErrMarkedInvalid);
     if (d.doomed) raise(kErrNotInTransaction);
     return d;
@@ -291,8 +397,8 @@ public:
     explicit Step(Database& d) : d_(d) { exec(d, "SAVEPOINT zuvo_step"); }
     ~Step() {
         if (!done_ && !sqlite3_get_autocommit(d_.c.conn)) {
-            best_effort(d_.c.conn, "ROLLBACK TO zuvo_step");
-            best_effort(d_.c.conn, "RELEASE zuvo_step");
+            best_effort(d_, "ROLLBACK TO zuvo_step");
+            best_effort(d_, "RELEASE zuvo_step");
         }
     }
     Step(const Step&) = delete;
@@ -464,6 +570,47 @@ bool quick_check_ok(Database& d) {
     return ok;
 }
 
+std::uint32_t header_number(const FileHeader& h, std::size_t at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+}
+
+// An SQLite file of our layout, by its header.
+bool header_of_ours(const FileHeader& h) {
+    return std::memcmp(h.data(), "SQLite format 3", 16) == 0 && header_number(h, 68) == kApplicationId &&
+           header_number(h, 60) == kFormatVersion;
+}
+
+std::optional<std::int64_t> stored_mark(Database& d) {
+    Stmt s(d, kGetMark);
+    if (!s.step()) return std::nullopt;
+    return s.col_num(0);
+}
+
+// Writes the whole database of one connection into another's: SQLITE_OK or
+// the error.
+int copy_whole(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) return sqlite3_errcode(to);
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finished : rc;
+}
+
+// Starts the copy in memory of a held file just opened or made, with the
+// mark the file holds, its header and a mark for this run.
+void keep_copy(Database& d) {
+    if (!d.hold) raise(kErrBadHandle);
+    auto kept = std::make_unique<KeptCopy>();
+    int rc = sqlite3_open_v2(":memory:", &kept->copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = copy_whole(d.c.conn, kept->copy.conn);
+    if (rc != SQLITE_OK) raise(code_of(nullptr, d.c.conn, rc));
+    std::random_device random;
+    kept->run_mark = (static_cast<std::int64_t>(random()) << 32) ^ random();
+    kept->file_mark = stored_mark(d);
+    d.kept = std::move(kept);
+    note_header(d);
+}
+
 void open_file(Selector sel, std::string_view file, bool accept_invalid, const Access& access = {}) {
     if (slot(sel)) raise(kErrAlreadyOpen);
     std::string host = host_path(file);
@@ -502,6 +649,7 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
     best_effort(d->c.conn, "PRAGMA synchronous = FULL");
     d->salvage = accept_invalid;
     identify(*d);
+    if (access.keep_copy) keep_copy(*d);
     slot(sel) = std::move(d);
 }
 
@@ -708,13 +856,31 @@ void create_database(Selector sel, std::string_view file, Access access) {
     if (slot(sel)) raise(kErrAlreadyOpen);
     auto d = make_file(file, access);
     if (!access.hold) d->hold.reset();
+    if (access.keep_copy) try {
+            keep_copy(*d);
+        } catch (const RtError&) {
+            remove_held(*d);
+            throw;
+        }
     slot(sel) = std::move(d);
 }
 
 void open_database(Selector sel, std::string_view file, Access access) { open_file(sel, file, false, access); }
 
+namespace {
+
+// The file's copy made empty as the file was, from the same empty layout.
+void empty_copy(Database& d, sqlite3* copy, sqlite3* fresh) {
+    if (int rc = copy_whole(fresh, copy); rc != SQLITE_OK) raise(code_of(nullptr, copy, rc));
+    d.kept->file_mark.reset();
+    note_header(d);
+}
+
+}  // namespace
+
 void empty_database(Selector sel) {
     Database& d = need(sel);
+    if (d.kept && d.kept->replaced) raise(kErrReplaced);
     if (d.depth > 0) raise(kErrNotInTransaction);
     // The empty layout is written over the file's pages by SQLite's backup,
     // under the file's journal: all or nothing, and the file stays the same
@@ -728,6 +894,7 @@ void empty_database(Selector sel) {
     if (rc == SQLITE_DONE) rc = finished;
     if (rc != SQLITE_OK && rc != SQLITE_DONE) fail(d, rc);
     at_step("committed");
+    if (sqlite3* copy = following_copy(d)) empty_copy(d, copy, fresh.get());
     drop_handles(sel);
     d.invalid = false;
     d.generation = ++g_generation;
@@ -833,6 +1000,7 @@ void discard_database(Selector sel) {
 
 NameState name_state(Selector sel) {
     Database& d = need(sel);
+    if (d.kept && d.kept->replaced) return NameState::taken;
     struct stat st {};
     if (::stat(d.host_file.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? NameState::gone : NameState::kept;
@@ -843,6 +1011,7 @@ void restore_name(Selector sel) {
     Database& d = need(sel);
     if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) raise(kErrNotInTransaction);
     if (!d.hold) raise(kErrAccessDenied);
+    if (d.kept && d.kept->replaced) raise(kErrLockViolation);
     const std::string host = d.host_file;
     // No transaction is open: the file's bytes are a whole state of it, and
     // nobody else writes a file that has no name.
@@ -860,16 +1029,66 @@ void restore_name(Selector sel) {
     if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;
     // The same pages under the same generation: the index handles hold.
     fresh->generation = d.generation;
+    fresh->kept = std::move(d.kept);
     slot(sel) = std::move(fresh);
 }
 
-void check_writable(Selector sel) {
-    Database& d = need(sel);
-    for (const std::string& path : {d.host_file, held::folder_of(d.host_file)}) {
-        if (::access(path.c_str(), path == d.host_file ? W_OK : W_OK | X_OK) == 0) continue;
-        if (errno == EACCES || errno == EPERM || errno == EROFS) raise(kErrAccessDenied);
-        raise_file_error(errno, path);
+namespace {
+
+// Whether the held file holds what this program last stored or read there.
+bool own_content(Database& d) {
+    auto head = file_header(d);
+    if (!head || !header_of_ours(*head)) return false;
+    // Under an unchanged header SQLite keeps the pages it read: the mark is
+    // read from the file. The read plays back a journal of a commit of ours
+    // that a failure cut short, and so puts the file's header back.
+    sqlite3_db_release_memory(d.c.conn);
+    std::optional<std::int64_t> mark;
+    int rc;
+    {
+        Raw get(d.c.conn, kSql[kGetMark]);
+        rc = get.ok() ? get.step() : get.rc();
+        if (rc == SQLITE_ROW) mark = sqlite3_column_int64(get.get(), 0);
     }
+    if (is_busy(rc)) raise(kErrSharingViolation);
+    head = file_header(d);
+    if (!head || header_mark(*head) != d.kept->header) return false;
+    // Damage under the header this program left is its own file's, which
+    // the next statement meets as such.
+    const int kind = rc & 0xFF;
+    if (kind == SQLITE_CORRUPT || kind == SQLITE_NOTADB || kind == SQLITE_IOERR) return true;
+    return (rc == SQLITE_ROW || rc == SQLITE_DONE) && mark == d.kept->file_mark;
+}
+
+}  // namespace
+
+bool content_kept(Selector sel) {
+    Database& d = need(sel);
+    if (!d.kept) return true;
+    if (d.kept->replaced) return false;
+    // Inside a transaction the file is locked for this program.
+    if (d.depth > 0 || !sqlite3_get_autocommit(d.c.conn)) return true;
+    if (own_content(d)) return true;
+    // Another content: the file is let be, and the copy is read from now on.
+    d.kept->copy.swap(d.c);
+    d.kept->copy.close();
+    d.kept->replaced = true;
+    d.invalid = false;  // damage met in the other content is not the copy's
+    return false;
+}
+
+Unwritable unwritable(Selector sel) {
+    Database& d = need(sel);
+    Unwritable out;
+    for (const std::string& path : {d.host_file, held::folder_of(d.host_file)}) {
+        const bool file = path == d.host_file;
+        if (::access(path.c_str(), file ? W_OK : W_OK | X_OK) == 0) continue;
+        if (errno != EACCES && errno != EPERM && errno != EROFS) raise_file_error(errno, path);
+        // On a file system mounted read only the folder is the cause,
+        // whatever the file's permissions.
+        (file && errno != EROFS ? out.file : out.folder) = true;
+    }
+    return out;
 }
 
 void remove_stale_journal(Selector sel) {
@@ -1155,6 +1374,7 @@ Transaction::Transaction(Selector sel) : sel_(sel) {
     if (d.depth == 0) {
         exec(d, "BEGIN IMMEDIATE");
         d.doomed = false;
+        d.changes_at_begin = sqlite3_total_changes64(d.c.conn);
     }
     ++d.depth;
     generation_ = d.generation;
@@ -1167,6 +1387,7 @@ Transaction::~Transaction() {
         if (!sqlite3_get_autocommit(d->c.conn) &&
             sqlite3_exec(d->c.conn, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
             d->invalid = true;  // a write that could not be undone
+        copy_follows(*d);
         if (d->depth > 1) d->doomed = true;
     }
     if (--d->depth == 0) d->doomed = false;
@@ -1178,13 +1399,22 @@ void Transaction::commit() {
     Database& d = *slot_db;
     if (d.doomed) raise(kErrNotInTransaction);
     if (d.depth == 1) {
+        // The first commit of this run that changes a kept file marks it.
+        const bool marking = d.kept && following_copy(d) && d.kept->file_mark != d.kept->run_mark &&
+                             sqlite3_total_changes64(d.c.conn) != d.changes_at_begin;
+        if (marking) Stmt(d, kPutMark).num(1, d.kept->run_mark).run();
         at_step("commit");
         int rc = sqlite3_exec(d.c.conn, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             int code = code_of(&d, d.c.conn, rc);
-            if (!sqlite3_get_autocommit(d.c.conn)) best_effort(d.c.conn, "ROLLBACK");
+            best_effort(d, "ROLLBACK");
             d.doomed = true;
             raise(code);
+        }
+        if (sqlite3* copy = following_copy(d)) {
+            best_effort(copy, "COMMIT");
+            if (marking) d.kept->file_mark = d.kept->run_mark;
+            note_header(d);
         }
         at_step("committed");
     }

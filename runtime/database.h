@@ -24,7 +24,8 @@
 //   1305 the index handle is not open    1317 the file is marked invalid
 //   1320 an index of that name exists    1321 no index of that name
 //   1322 no record at that reference     1327 commit of a transaction that
-//                                             was rolled back
+//   1330 another program's content in a       was rolled back
+//        file kept (Access::keep_copy)
 // and the DOS numbers of files.h for file errors (7002, 7003, 7005, 7021,
 // 7032, 7033; 1112 for a full disk).
 //
@@ -58,6 +59,7 @@ constexpr int kErrIndexExists = 1320;
 constexpr int kErrNoSuchIndex = 1321;
 constexpr int kErrNoSuchRecord = 1322;
 constexpr int kErrNotInTransaction = 1327;
+constexpr int kErrReplaced = 1330;
 
 // Tells open database files apart.
 enum class Selector : std::uint8_t { hyperhelp = 1, system = 2, master = 3, quantity = 4 };
@@ -84,6 +86,10 @@ struct Access {
     // A file found damaged is marked invalid in the file. When false it is
     // refused (1317) all the same, and its bytes stay as they are.
     bool mark_damage = true;
+    // Held, and kept as this program last stored or read it (see
+    // content_kept): a copy of its content in memory follows every store,
+    // and the file carries a mark of this run from its first store on.
+    bool keep_copy = false;
 };
 
 // Creates a new, empty database file under the selector, replacing a file of
@@ -132,9 +138,22 @@ void close_database_as(Selector sel, std::string_view file, std::optional<Select
 void discard_database(Selector sel);
 // How the name that the selector's file was opened under stands, told by
 // one look at the name (the file is not read): it still names the file, it
-// names nothing (the file or its folder was removed), or another file.
+// names nothing (the file or its folder was removed), or another file. A
+// kept file whose content another program replaced (content_kept) counts
+// as another file under the name.
 enum class NameState { kept, gone, taken };
 NameState name_state(Selector sel);
+// For a file opened or created with keep_copy: whether it still holds what
+// this program last stored or read there, told by its header (SQLite's,
+// with our application id, and the change counter and the page counts as
+// the last commit or read left them) and by the mark of the run that
+// stored last, read from the file itself, not from a cache. When it does
+// not (another order copied onto it, junk, an older copy of it), the file
+// is not touched again: the selector reads the copy in memory from then
+// on, every write raises 1330, and name_state gives taken. 7032 when
+// another program keeps the file locked past the wait; true for a file
+// without a copy.
+bool content_kept(Selector sel);
 // After the held file lost its name (NameState::gone): a copy of the file,
 // held from its first byte and named only when whole, takes the name and
 // becomes the selector's file, so that a kill leaves the name free or the
@@ -142,9 +161,15 @@ NameState name_state(Selector sel);
 // has taken the name meanwhile (the selector keeps its file), 1327 inside a
 // transaction, 7005 for a file that is not held.
 void restore_name(Selector sel);
-// Raises 7005 when the open file, or the folder in which its journal is
-// made, may not be written by this program.
-void check_writable(Selector sel);
+// What of the open file this program may not write: the file itself (its
+// permissions), and the folder in which its journal is made (its
+// permissions, or a file system mounted read only). Other errors raise.
+struct Unwritable {
+    bool file = false;
+    bool folder = false;
+    bool any() const { return file || folder; }
+};
+Unwritable unwritable(Selector sel);
 // Removes a journal beside the held file that SQLite did not take for one
 // to play back (a kill can leave one whose header was never written); while
 // another program writes the file, nothing.

@@ -589,6 +589,105 @@ TEST_F(Database, AJournalOfATransactionInProgressIsNotStale) {
     EXPECT_EQ(records_in(kSel, "Books"), 1);
 }
 
+// A kept file whose content another program replaced (an order copied or
+// junk written onto it, as cp does: into the very file) is let be, and what
+// this program stored is read from its copy. The other order went through
+// the same steps, so that its header is this file's and SQLite keeps the
+// pages it read.
+TEST_F(Database, AKeptFileWhoseContentIsReplacedIsLetBeAndItsCopyRead) {
+    const Access kept{.hold = true, .keep_copy = true};
+    const std::string other = dir.str() + "/OTHER.ORD";
+    auto first_store = [&](const std::string& line) {
+        Transaction t(kSel);
+        IndexHandle h = create_index(kSel, "Books", 5, 4);
+        insert_key(h, "0", append_record(kSel, "Books", product(line)));
+        t.commit();
+    };
+    auto second_store = [&](const std::string& line) {
+        Transaction t(kSel);
+        append_record(kSel, "Books", product(line));
+        t.commit();
+    };
+    create_database(kSel, other, kept);
+    first_store("theirs");
+    second_store("theirs too");
+    close_database(kSel);
+    const std::string theirs = zuvo_test::read_file(other);
+    auto header = [](const std::string& bytes) { return bytes.substr(24, 16); };
+
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& before_last)> content;
+    };
+    const Case cases[] = {
+        {"another order of the same header", [&](const std::string&) { return theirs; }},
+        {"junk", [](const std::string&) { return std::string(8192, 'x'); }},
+        {"an older copy of the file", [](const std::string& before_last) { return before_last; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        create_database(kSel, file, kept);
+        first_store("ours");
+        const std::string before_last = zuvo_test::read_file(file);
+        second_store("ours too");
+        EXPECT_EQ(header(zuvo_test::read_file(file)), header(theirs));
+        {
+            Transaction t(kSel);  // rolled back: the copy follows
+            append_record(kSel, "Books", product("rolled back"));
+        }
+        EXPECT_TRUE(content_kept(kSel));
+
+        const std::string replaced = c.content(before_last);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << replaced;
+        EXPECT_FALSE(content_kept(kSel));
+        EXPECT_EQ(name_state(kSel), NameState::taken);
+        EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"ours", "ours too"}));
+        EXPECT_EQ(error_of([&] { append_record(kSel, "Books", product("more")); }), kErrReplaced);
+        EXPECT_EQ(error_of([&] { empty_database(kSel); }), kErrReplaced);
+        EXPECT_EQ(error_of([&] { restore_name(kSel); }), kErrLockViolation);
+        close_database(kSel);
+        EXPECT_TRUE(zuvo_test::read_file(file) == replaced);
+    }
+}
+
+// What this program does to a kept file itself is its own content: its
+// commits, a write outside a transaction, a failed one, emptying it, its
+// name given back after a removal.
+TEST_F(Database, AKeptFileKeepsItsOwnContent) {
+    create_database(kSel, file, Access{.hold = true, .keep_copy = true});
+    IndexHandle h = create_index(kSel, "Books", 5, 4);
+    EXPECT_TRUE(content_kept(kSel));
+    for (int i = 0; i < 3; ++i) {
+        Transaction t(kSel);
+        insert_key(h, std::to_string(i), append_record(kSel, "Books", product("item")));
+        t.commit();
+        EXPECT_TRUE(content_kept(kSel));
+    }
+    {
+        Transaction t(kSel);
+        append_record(kSel, "Books", product("not stored"));
+        EXPECT_EQ(error_of([&] { create_index(kSel, "Books", 5, 4); }), kErrIndexExists);
+    }
+    EXPECT_TRUE(content_kept(kSel));
+    std::filesystem::remove(file);
+    restore_name(kSel);
+    EXPECT_TRUE(content_kept(kSel));
+    empty_database(kSel);
+    EXPECT_TRUE(content_kept(kSel));
+    {
+        Transaction t(kSel);
+        append_record(kSel, "Books", product("after"));
+        t.commit();
+    }
+    EXPECT_TRUE(content_kept(kSel));
+    EXPECT_EQ(name_state(kSel), NameState::kept);
+    close_database(kSel);
+    open_database(kSel, file, Access{.hold = true, .keep_copy = true});
+    EXPECT_EQ(chain_lines(kSel, "Books"), std::vector<std::string>{"after"});
+    EXPECT_TRUE(content_kept(kSel));
+}
+
 // A second program, forked, that holds the file until it is told to go.
 TEST_F(Database, AHeldFileIsRefusedToOtherProgramsAndFreedWithItsHolder) {
     create_database(kSel, file);

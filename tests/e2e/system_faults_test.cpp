@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/catalog_session.h"
 #include "tests/support/db_edit.h"
@@ -91,6 +93,13 @@ protected:
                                         fs::perms::others_read | fs::perms::others_exec);
         return "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
     }
+    // The program's folder and its files made the other user's, so that
+    // only the permissions taken away below keep it from writing them.
+    void give_folder_to_other_user() {
+        if (geteuid() != 0) return;
+        ASSERT_EQ(::chown(out().c_str(), 65534, 65534), 0);
+        for (const auto& e : fs::directory_iterator(out())) ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    }
     void make_read_only(const fs::path& p) {
         fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
@@ -132,25 +141,51 @@ TEST_F(SystemFaults, AReadOnlyDirectory) {
     EXPECT_FALSE(fs::exists(out() / "SHOP.ORD"));
 
     // With an order of an earlier run, a folder or an order file that
-    // cannot be written: refused at start, the order named in the advice,
+    // cannot be written: refused at start, with the advice that fits the
+    // cause (a copy of a write-protected file is write-protected too),
     // nothing changed.
     fs::permissions(out(), fs::perms::owner_write, fs::perm_options::add);
     first_order();
+    give_folder_to_other_user();
     const auto before = folder();
-    for (const fs::path& read_only : {out(), out() / "SHOP.ORD"}) {
-        SCOPED_TRACE(read_only.filename().string());
-        make_read_only(read_only);
+    const std::string folder_refused =
+        "SHOP could not start: SHOP.ORD cannot be written in the folder " + out().string() +
+        ": Error no : 7005 (access denied). Copy SHOP.DAT, SHOP.EXE and SHOP.ORD to a folder you can write";
+    struct Case {
+        const char* what;
+        std::vector<fs::path> read_only;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a write-protected order file",
+         {out() / "SHOP.ORD"},
+         "SHOP could not start: SHOP.ORD is write-protected: Error no : 7005 (access denied). "
+         "Make it writable (chmod u+w SHOP.ORD) and start again.\n"},
+        {"a folder that cannot be written", {out()}, folder_refused + ".\n"},
+        {"both",
+         {out(), out() / "SHOP.ORD"},
+         folder_refused + ", then make SHOP.ORD writable (chmod u+w SHOP.ORD).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : c.read_only) make_read_only(p);
         start_program(as_other_user("./SHOP.EXE"));
         auto code = t().wait_exit();
         ASSERT_TRUE(code) << t().screen_text();
         EXPECT_EQ(*code, 1);
-        EXPECT_EQ(errors(),
-                  "SHOP could not start: SHOP.ORD cannot be written: Error no : 7005 (access denied). "
-                  "Copy SHOP.DAT, SHOP.EXE and SHOP.ORD to a folder you can write.\n");
+        EXPECT_EQ(errors(), c.message);
         EXPECT_EQ(t().screen_text().find("Colors"), std::string::npos) << t().screen_text();
-        fs::permissions(read_only, fs::perms::owner_write, fs::perm_options::add);
+        for (const auto& p : c.read_only) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_TRUE(folder() == before);
     }
+    // Made writable as the advice says, the order file is taken.
+    make_read_only(out() / "SHOP.ORD");
+    ASSERT_EQ(std::system(("chmod u+w " + shell_quote((out() / "SHOP.ORD").string())).c_str()), 0);
+    start_program(as_other_user("./SHOP.EXE"));
+    ASSERT_TRUE(t().wait_for(kCatalogCredits)) << t().screen_text() << errors();
+    t().keys({"F5"});
+    ASSERT_TRUE(t().wait_for("$30.00")) << t().screen_text();
+    quit_catalog();
     expect_first_order();
 }
 
