@@ -1,10 +1,12 @@
 // What a power cut meets: every name that the runtime gives a file it wrote
 // must be durable once the operation has returned. The file's bytes are
-// synced before it takes the name, and its folder after.
+// synced before it takes the name, and its folder after. So must every name
+// it removes, a database's journal above all: a commit is undone by a
+// journal that a power cut brings back.
 //
-// This program puts its own fsync, rename, link and open in the place of the
-// C library's (the runtime's calls bind to them), records what they did and
-// hands each call on.
+// This program puts its own fsync, rename, link, unlink and open in the
+// place of the C library's (the runtime's and SQLite's calls bind to them),
+// records what they did and hands each call on.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -14,9 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +40,9 @@ struct Id {
 };
 
 struct Event {
-    enum Kind { sync, name } kind;
+    enum Kind { sync, name, removal } kind;
     Id file;  // synced, or given the name
-    Id folder;  // where the name was given
+    Id folder;  // where the name was given or removed
     std::string what;
 };
 
@@ -68,6 +72,21 @@ void note_name(int dirfd, const char* path, const char* call) {
     if (::fstatat(dirfd, path, &file, AT_SYMLINK_NOFOLLOW) != 0 || ::fstatat(dirfd, dir.c_str(), &folder, 0) != 0)
         return;
     g_events.push_back({Event::name, id_of(file), id_of(folder), std::string(call) + " " + p});
+}
+
+// The name `path`, relative to `dirfd`, is about to be removed: its folder.
+std::optional<Id> folder_of_name(int dirfd, const char* path) {
+    if (!g_recording) return std::nullopt;
+    std::string p = path;
+    auto slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    struct stat folder {};
+    if (::fstatat(dirfd, dir.c_str(), &folder, 0) != 0) return std::nullopt;
+    return id_of(folder);
+}
+
+void note_removal(const std::optional<Id>& folder, const char* path, const char* call) {
+    if (g_recording && folder) g_events.push_back({Event::removal, {}, *folder, std::string(call) + " " + path});
 }
 
 }  // namespace
@@ -123,6 +142,22 @@ int linkat(int fromdir, const char* from, int todir, const char* to, int flags) 
     return rc;
 }
 
+int unlink(const char* path) {
+    static auto real = next<int (*)(const char*)>("unlink");
+    auto folder = folder_of_name(AT_FDCWD, path);
+    int rc = real(path);
+    if (rc == 0) note_removal(folder, path, "unlink");
+    return rc;
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+    auto folder = folder_of_name(dirfd, path);
+    int rc = real(dirfd, path, flags);
+    if (rc == 0) note_removal(folder, path, "unlinkat");
+    return rc;
+}
+
 int open(const char* path, int flags, ...) {
     static auto real = next<int (*)(const char*, int, ...)>("open");
     mode_t mode = 0;
@@ -151,26 +186,42 @@ constexpr Selector kSel = Selector::system;
 constexpr Selector kOther = Selector::master;
 
 // Runs the operation while the calls are recorded: every name it gave must
-// be durable. Gives the calls that gave names.
-std::vector<std::string> names_given(const std::function<void()>& operation) {
+// be durable, and so must every name it removed. Gives the calls of `kind`.
+std::vector<std::string> recorded(const std::function<void()>& operation, Event::Kind kind) {
     g_events.clear();
     g_recording = true;
     auto code = trap(operation);
     g_recording = false;
     EXPECT_EQ(code, std::nullopt);
-    std::vector<std::string> given;
+    std::vector<std::string> calls;
     for (std::size_t i = 0; i < g_events.size(); ++i) {
         const Event& e = g_events[i];
-        if (e.kind != Event::name) continue;
-        given.push_back(e.what);
+        if (e.kind == Event::sync) continue;
+        if (e.kind == kind) calls.push_back(e.what);
         bool synced_before = false, folder_after = false;
         for (std::size_t j = 0; j < i; ++j) synced_before |= g_events[j].kind == Event::sync && g_events[j].file == e.file;
         for (std::size_t j = i + 1; j < g_events.size(); ++j)
             folder_after |= g_events[j].kind == Event::sync && g_events[j].file == e.folder;
-        EXPECT_TRUE(synced_before) << e.what << ": the file's bytes were not synced before it had the name";
-        EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was given";
+        if (e.kind == Event::name) {
+            EXPECT_TRUE(synced_before) << e.what << ": the file's bytes were not synced before it had the name";
+            EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was given";
+        } else {
+            EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was removed";
+        }
     }
-    return given;
+    return calls;
+}
+
+std::vector<std::string> names_given(const std::function<void()>& operation) {
+    return recorded(operation, Event::name);
+}
+
+std::vector<std::string> names_removed(const std::function<void()>& operation) {
+    return recorded(operation, Event::removal);
+}
+
+bool has_journal(const std::vector<std::string>& removed) {
+    return std::any_of(removed.begin(), removed.end(), [](const std::string& r) { return r.ends_with("-journal"); });
 }
 
 class DurableNames : public ::testing::TestWithParam<bool> {
@@ -247,6 +298,68 @@ TEST_P(DurableNames, EveryFileWrittenAndNamedSurvivesAPowerCut) {
         EXPECT_FALSE(names_given(c.operation).empty());
         close_database(kSel);
     }
+}
+
+// A store that has returned is kept by a power cut: a commit removes its
+// journal, which would else come back and be played into the file, and
+// syncs the folder after, before it returns.
+TEST_P(DurableNames, EveryStoreOfADatabaseFileSurvivesAPowerCut) {
+    const NewIndex index{"SYSTEM", 20, 4};
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> operation;
+        bool journal;  // a journal is removed
+    };
+    const std::vector<Case> cases = {
+        {"a quantity committed", [&] { create_database(kSel, path("Q.ORD")); },
+         [&] {
+             Transaction t(kSel);
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+             t.commit();
+         },
+         true},
+        {"a record stored on its own", [&] { create_database(kSel, path("R.ORD")); },
+         [&] { append_record(kSel, "Books", SystemRecord{"1", "2"}); }, true},
+        {"a product text with its keys", [&] { create_database(kSel, path("P.DBA"), {}, {&index, 1}); },
+         [&] {
+             Transaction t(kSel);
+             IndexHandle cnt = create_index(kSel, "Books-cnt", 5, 4);
+             for (int i = 0; i < 100; ++i)
+                 insert_key(cnt, std::to_string(i), append_record(kSel, "Books", SystemRecord{"n", std::string(300, 'x')}));
+             t.commit();
+         },
+         true},
+        {"an order emptied",
+         [&] {
+             create_database(kSel, path("E.ORD"));
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+         },
+         [&] { empty_database(kSel); }, true},
+        {"a store once the file has its name back",
+         [&] {
+             create_database(kSel, path("B.ORD"), {.hold = true});
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+             fs::remove(path("B.ORD"));
+         },
+         [&] {
+             restore_name(kSel);
+             append_record(kSel, "Books", SystemRecord{"3", "4"});
+         },
+         true},
+        {"a new catalog with its index", [] {}, [&] { create_database(kSel, path("NEW.DBA"), {}, {&index, 1}); },
+         false},
+        {"a database file deleted", [&] { make_database("GONE.DBA"); }, [&] { delete_database(path("GONE.DBA")); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const auto removed = names_removed(c.operation);
+        EXPECT_EQ(has_journal(removed), c.journal);
+        close_database(kSel);
+    }
+    EXPECT_FALSE(fs::exists(path("GONE.DBA")));
 }
 
 // Unnamed files that cannot be made, for whatever reason, give way to a
