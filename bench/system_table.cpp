@@ -24,7 +24,11 @@
 //   typing a line of 64k characters into the kit's editors, per key, beside
 //   a line of 64 (and in the wrapping editor beside 2k, which fills the
 //   window as well)
+//
+// The stores count their syncs (fsync and fdatasync, the folder's among
+// them) per operation: this program's own stand in for the C library's.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -35,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +77,54 @@
 #include "toolkit/program_hooks.h"
 
 namespace {
+std::atomic<long> g_syncs{0};
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+}  // extern "C"
+
+namespace {
+
+// The syncs made while a benchmark's loop is timed, per iteration, as its
+// counter "syncs"; made from just before the loop.
+class Syncs {
+public:
+    explicit Syncs(benchmark::State& state) : state_(state), start_(g_syncs) {}
+    ~Syncs() {
+        if (state_.iterations() > 0)
+            state_.counters["syncs"] =
+                static_cast<double>(g_syncs - start_ - paused_) / static_cast<double>(state_.iterations());
+    }
+    Syncs(const Syncs&) = delete;
+    Syncs& operator=(const Syncs&) = delete;
+    void pause() {
+        state_.PauseTiming();
+        paused_at_ = g_syncs;
+    }
+    void resume() {
+        paused_ += g_syncs - paused_at_;
+        state_.ResumeTiming();
+    }
+
+private:
+    benchmark::State& state_;
+    long start_;
+    long paused_ = 0;
+    long paused_at_ = 0;
+};
 
 // --- Plain SQLite ---
 
@@ -120,7 +173,7 @@ public:
     explicit PlainDb(const std::string& file, bool make = true) {
         if (make) ::unlink(file.c_str());
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | (make ? SQLITE_OPEN_CREATE : 0), nullptr);
-        exec("PRAGMA synchronous = FULL");
+        exec("PRAGMA synchronous = EXTRA");
         if (make) {
             exec("BEGIN");
             exec(kPlainSchema);
@@ -207,12 +260,13 @@ void BM_Zuvo_StoreProductText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     KitDir kit;
     const std::string text = product_text(n);
+    Syncs syncs(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        syncs.pause();
         kit.reset();
         std::filesystem::remove(kit.path("SHOP.DBA"));
         cs::create_catalog_db("SHOP");
-        state.ResumeTiming();
+        syncs.resume();
         auto items = cs::check_product_text(text);
         if (!items || static_cast<int>(items->size()) != n || !cs::insert_product_records("Books", *items))
             state.SkipWithError("the text was not stored");
@@ -252,10 +306,11 @@ void BM_Sqlite_StoreProductText(benchmark::State& state) {
             rt::encode_term((*kit_items)[n - 1]) != rt::encode_term(plain[n - 1]))
             state.SkipWithError("not the kit's records");
     }
+    Syncs syncs(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        syncs.pause();
         auto db = std::make_unique<PlainDb>(kit.path("PLAIN.DB"));
-        state.ResumeTiming();
+        syncs.resume();
         auto records = parse_product_text(text);
         db->exec("BEGIN IMMEDIATE");
         const auto cnt = db->tree("Books-cnt"), idx = db->tree("Books-idx");
@@ -319,6 +374,7 @@ bool built_whole(const std::string& file) {
 void BM_Zuvo_BuildCatalog(benchmark::State& state) {
     KitDir kit;
     make_catalog_to_build();
+    Syncs syncs(state);
     for (auto _ : state)
         if (!cs::make_catalog("OUT")) state.SkipWithError("the build failed");
     if (kit.errors()) state.SkipWithError("errors were reported");
@@ -347,6 +403,7 @@ void BM_Sqlite_BuildCatalog(benchmark::State& state) {
     std::filesystem::create_directory(kit.path("PLAIN"));
     const std::string dat = kit.path("PLAIN/SHOP.DAT"), new_dat = kit.path("PLAIN/SHOP.DA$");
     const std::string exe = kit.path("PLAIN/SHOP.EXE"), new_exe = kit.path("PLAIN/SHOP.EX$");
+    Syncs syncs(state);
     for (auto _ : state) {
         sqlite3* src = nullptr;
         sqlite3_open_v2(kit.path("SHOP.DBA").c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
@@ -926,7 +983,10 @@ void BM_Zuvo_CommitQuantity(benchmark::State& state) {
         ord::item_list_key(kEnter);
     };
     commit();
-    for (auto _ : state) commit();
+    {
+        Syncs syncs(state);
+        for (auto _ : state) commit();
+    }
     ord::item_list_key(kEsc);
     auto record = cp::read_order_item(category, 0);
     auto entry = record ? cp::order_entry(*record) : std::nullopt;
@@ -971,7 +1031,10 @@ void BM_Sqlite_CommitQuantity(benchmark::State& state) {
         db.exec("COMMIT");
     };
     commit();
-    for (auto _ : state) commit();
+    {
+        Syncs syncs(state);
+        for (auto _ : state) commit();
+    }
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -1036,6 +1099,7 @@ public:
                 values.resize(static_cast<std::size_t>(rounds_) + 1);
                 values.back() = peak->second.value;
             }
+            if (auto syncs = r.counters.find("syncs"); syncs != r.counters.end()) syncs_[name] = syncs->second.value;
             if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
         }
     }
@@ -1047,7 +1111,8 @@ public:
     // Medians over the rounds, and each round's ratio: its median and range.
     void print_table() const {
         std::printf("\nmedians of %d rounds, each timing every operation next to plain SQLite\n", rounds_);
-        std::printf("%-28s %10s %10s %8s %17s\n", "operation", "ZUVO ms", "SQLite ms", "ratio", "range");
+        std::printf("%-28s %10s %10s %8s %17s %13s\n", "operation", "ZUVO ms", "SQLite ms", "ratio", "range",
+                    "syncs Z/S");
         for (const std::string& name : order_) {
             if (name.rfind("BM_Zuvo_", 0) != 0) continue;
             const std::string what = name.substr(8);
@@ -1063,8 +1128,12 @@ public:
             }
             if (ratios.empty()) continue;
             const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-            std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx\n", what.c_str(), median(zs), median(ps),
+            std::printf("%-28s %10.2f %10.2f %7.2fx %7.2fx - %5.2fx", what.c_str(), median(zs), median(ps),
                         median(ratios), *lo, *hi);
+            auto zsyncs = syncs_.find(name), psyncs = syncs_.find(plain->first);
+            if (zsyncs != syncs_.end() && psyncs != syncs_.end())
+                std::printf(" %6.1f/%-6.1f", zsyncs->second, psyncs->second);
+            std::printf("\n");
         }
         print_growth("BM_Zuvo_StartCatalog/", "1000");
         print_counter("BM_Zuvo_StartCatalog/", "peak_kb");
@@ -1122,6 +1191,7 @@ private:
     }
     std::map<std::string, std::vector<double>> times_;  // by round; 0 where not run
     std::map<std::string, std::map<std::string, std::vector<double>>> counters_;  // counter, operation, by round
+    std::map<std::string, double> syncs_;  // per operation, in the last round
     std::vector<std::string> order_;
     int rounds_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 
 #include "runtime/error.h"
 #include "runtime/files.h"
@@ -36,6 +37,10 @@ constexpr int kFormatVersion = 1;
 // How long a statement waits for a lock that another program holds on the
 // file before it gives up with 7032.
 constexpr int kLockWaitMs = 2000;
+// A commit is durable once it returns: the file is synced, and so is the
+// folder after the journal's removal, which a power cut would else bring
+// back to be played into the file.
+constexpr const char* kDurable = "PRAGMA synchronous = EXTRA";
 
 constexpr const char* kSchema = R"sql(
 PRAGMA application_id = 1515542095;
@@ -499,37 +504,55 @@ std::unique_ptr<sqlite3, int (*)(sqlite3*)> empty_layout() {
     return closing;
 }
 
-// The bytes of a new database file of our layout.
+// The bytes of a new database file of our layout, holding the empty indexes.
+std::string file_image(std::span<const NewIndex> indexes) {
+    auto fresh = empty_layout();
+    for (const NewIndex& index : indexes) {
+        if (index.key_length < 1 || index.key_length > 255 || index.node_order < 1) raise(kErrBadHandle);
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(fresh.get(), kSql[kCreateTree], -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_blob(s, 1, index.name.empty() ? "" : index.name.data(), static_cast<int>(index.name.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int(s, 2, index.key_length);
+            sqlite3_bind_int(s, 3, index.node_order);
+            rc = sqlite3_step(s);
+        }
+        sqlite3_finalize(s);
+        if ((rc & 0xFF) == SQLITE_CONSTRAINT) raise(kErrIndexExists);
+        if (rc != SQLITE_DONE) raise(code_of(nullptr, fresh.get(), rc));
+    }
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(fresh.get(), "main", &size, 0);
+    if (!bytes) raise(1001);
+    std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    sqlite3_free(bytes);
+    return out;
+}
+
 const std::string& empty_file_image() {
-    static const std::string image = [] {
-        auto fresh = empty_layout();
-        sqlite3_int64 size = 0;
-        unsigned char* bytes = sqlite3_serialize(fresh.get(), "main", &size, 0);
-        if (!bytes) raise(1001);
-        std::string out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-        sqlite3_free(bytes);
-        return out;
-    }();
+    static const std::string image = file_image({});
     return image;
 }
 
-// A new file with the empty layout in the place of one of that name, held
-// until the caller lets go: written whole before it takes the name, in one
-// step that never removes a file another program holds or makes at the
-// same instant (7033).
-std::unique_ptr<Database> make_file(std::string_view file, const Access& access = {}) {
+// A new file with the empty layout and the indexes in the place of one of
+// that name, held until the caller lets go: written whole before it takes
+// the name, in one step that never removes a file another program holds or
+// makes at the same instant (7033).
+std::unique_ptr<Database> make_file(std::string_view file, const Access& access = {},
+                                    std::span<const NewIndex> indexes = {}) {
     std::string host = host_path_for_new_file(file);
     struct stat st {};
     if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) raise(kErrAccessDenied);
     if (is_open_file(host)) raise(kErrSharingViolation);
     held::NewFile made(host, 0644);
-    made.write(empty_file_image());
+    made.write(indexes.empty() ? empty_file_image() : file_image(indexes));
     made.place(kDatabasePlacing);
     auto d = database_at(host, made.release());
     try {
         connect(*d, SQLITE_OPEN_READWRITE);
         d->mark_damage = access.mark_damage;
-        exec(*d, "PRAGMA synchronous = FULL");
+        exec(*d, kDurable);
     } catch (const RtError&) {
         remove_held(*d);
         throw;
@@ -646,7 +669,7 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
             raise(kErrMarkedInvalid);
         }
     }
-    best_effort(d->c.conn, "PRAGMA synchronous = FULL");
+    best_effort(d->c.conn, kDurable);
     d->salvage = accept_invalid;
     identify(*d);
     if (access.keep_copy) keep_copy(*d);
@@ -852,9 +875,9 @@ void wrong_kind() { raise(kErrNotOurs); }
 
 // --- Database files ---
 
-void create_database(Selector sel, std::string_view file, Access access) {
+void create_database(Selector sel, std::string_view file, Access access, std::span<const NewIndex> indexes) {
     if (slot(sel)) raise(kErrAlreadyOpen);
-    auto d = make_file(file, access);
+    auto d = make_file(file, access, indexes);
     if (!access.hold) d->hold.reset();
     if (access.keep_copy) try {
             keep_copy(*d);
@@ -1024,7 +1047,7 @@ void restore_name(Selector sel) {
         remove_held(*fresh);  // the order stays in the file held
         throw;
     }
-    best_effort(fresh->c.conn, "PRAGMA synchronous = FULL");
+    best_effort(fresh->c.conn, kDurable);
     fresh->mark_damage = d.mark_damage;
     if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;
     // The same pages under the same generation: the index handles hold.
@@ -1139,6 +1162,8 @@ void delete_database(std::string_view file) {
     if (!held::unlink_held(host, hold.get())) raise(kErrLockViolation);
     const std::string journal = host + std::string(kJournal);
     if (::unlink(journal.c_str()) != 0 && errno != ENOENT) raise_file_error(errno, journal);
+    // Deleted is deleted after a power cut too.
+    held::sync_folder_of(host);
 }
 
 void replace_database(std::string_view from, std::string_view to) {

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,13 +93,22 @@ struct Access {
     bool keep_copy = false;
 };
 
-// Creates a new, empty database file under the selector, replacing a file of
-// that name: the file is whole and held before it takes the name (see
-// held_files.h), so a second program that creates it at the same instant
-// never removes it. 1302 when the selector is in use, 7033 when another
-// program holds the file it would replace or makes one of the name at the
-// same instant.
-void create_database(Selector sel, std::string_view file, Access access = {});
+// An index that a new database file holds from the start.
+struct NewIndex {
+    std::string_view name;
+    int key_length;
+    int node_order;
+};
+
+// Creates a new database file under the selector, empty but for the empty
+// indexes given (opened with open_index), replacing a file of that name:
+// the file is whole and held before it takes the name (see held_files.h),
+// so a kill or a power cut leaves no file without its indexes, and a second
+// program that creates it at the same instant never removes it. 1302 when
+// the selector is in use, 7033 when another program holds the file it
+// would replace or makes one of the name at the same instant; 1305 and 1320
+// as for create_index.
+void create_database(Selector sel, std::string_view file, Access access = {}, std::span<const NewIndex> indexes = {});
 // Opens a database file. 1302 selector in use, 1303 not ours, 1317 marked
 // invalid (or, without marks, damaged), 7002 no such file, 7033 held by
 // another program.

@@ -97,10 +97,13 @@ void set_file_location(const tk::Symbol& place);
 // shell, a backup) is waited for a while and then reported (7032).
 //
 // Makes a new, empty catalog file the open catalog (the open one is closed
-// first). 3021 when the file exists.
+// first); it takes its name with its index "SYSTEM" in it. 3021 when the
+// file exists.
 bool create_catalog_db(std::string_view name);
 // Makes an existing catalog file the open catalog (1317 for a file marked
-// invalid). A file that fails to open half way is closed again. This call,
+// invalid, or without its index "SYSTEM"), removing a journal beside it that
+// a killed kit left and SQLite did not play back. A file that fails to open
+// half way is closed again. This call,
 // delete, copy and recover refuse a bad name as catalog_name_error does,
 // before they touch anything.
 bool open_catalog_db(std::string_view name);

@@ -83,11 +83,13 @@ bool create_catalog_db(std::string_view name) {
         report(kErrFileExists);
         return false;
     }
-    // Held from its first byte: no other kit opens it before it is whole.
-    if (!reported_on_catalog([&] { rt::db::create_database(kCatalog, file, {.hold = true}); })) return false;
+    // Held from its first byte, and named only with its index: no other kit
+    // opens it, and no kill or power cut leaves it, before it is whole.
+    const rt::db::NewIndex system{kSystemChain, kSectionKeyLength, kNodeOrder};
+    if (!reported_on_catalog([&] { rt::db::create_database(kCatalog, file, {.hold = true}, {&system, 1}); }))
+        return false;
     rt::db::IndexHandle index;
-    // A file without its index is no catalog: it goes again.
-    if (!reported([&] { index = rt::db::create_index(kCatalog, kSystemChain, kSectionKeyLength, kNodeOrder); })) {
+    if (!reported([&] { index = rt::db::open_index(kCatalog, kSystemChain); })) {
         rt::db::discard_database(kCatalog);
         return false;
     }
@@ -104,10 +106,16 @@ bool open_catalog_db(std::string_view name) {
     if (!reported_on_catalog([&] { rt::db::open_database(kCatalog, catalog_file(name), {.hold = true}); }))
         return false;
     rt::db::IndexHandle index;
-    if (!reported([&] { index = rt::db::open_index(kCatalog, kSystemChain); })) {
+    std::optional<int> code = rt::trap([&] { index = rt::db::open_index(kCatalog, kSystemChain); });
+    if (code) {
         rt::db::close_database(kCatalog);
+        // Every catalog has the index from its start: without it, the file
+        // is damaged, for RECOVER to rebuild.
+        report(code == rt::db::kErrNoSuchIndex ? rt::db::kErrMarkedInvalid : *code);
         return false;
     }
+    // A journal that a killed kit left and SQLite did not play back.
+    rt::trap([] { rt::db::remove_stale_journal(kCatalog); });
     become_active(name, index);
     return true;
 }

@@ -28,13 +28,10 @@ std::optional<rt::db::IndexHandle> data_category_tree(const std::string& categor
 }  // namespace
 
 bool create_catalog_data_file(std::string_view file) {
-    if (!reported([&] { rt::db::create_database(kData, file); })) return false;
+    const rt::db::NewIndex system{kSystemChain, kSectionKeyLength, kNodeOrder};
+    if (!reported([&] { rt::db::create_database(kData, file, {}, {&system, 1}); })) return false;
     rt::db::IndexHandle tree;
-    if (!data_change([&] {
-            tree = rt::db::create_index(kData, kSystemChain, kSectionKeyLength, kNodeOrder);
-            return true;
-        }))
-        return false;
+    if (!reported([&] { tree = rt::db::open_index(kData, kSystemChain); })) return false;
     manager().data_system_index = tree;
     return true;
 }

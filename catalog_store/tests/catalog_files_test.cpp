@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -344,17 +345,80 @@ TEST_F(CatalogFiles, AFileThatFailsToOpenHalfWayIsClosedAgain) {
     EXPECT_FALSE(open_catalog_db("NONE"));
     EXPECT_EQ(reported(), std::vector<int>{rt::kErrFileNotFound});
 
-    // A database file of ours without the index "SYSTEM".
+    // A database file of ours without the index "SYSTEM" is a damaged
+    // catalog (an older version's, or one whose index was lost): RECOVER
+    // makes it one that opens, with its sections.
     create_database(Selector::system, path("BARE.DBA"));
+    append_record(Selector::system, "SYSTEM", rt::SystemRecord{"Title", "Bare"});
+    append_record(Selector::system, "Books", product("Atlas"));
     close_database(Selector::system);
     EXPECT_FALSE(open_catalog_db("BARE"));
-    EXPECT_EQ(reported(), std::vector<int>{kErrNoSuchIndex});
+    EXPECT_EQ(reported(), std::vector<int>{kErrMarkedInvalid});
     EXPECT_FALSE(active_catalog_name());
     EXPECT_FALSE(database_open(Selector::system));
     ASSERT_TRUE(create_catalog_db("SHOP"));  // the selector is free again
+    close_catalog_db();
+    ASSERT_TRUE(recover_catalog_db("BARE"));
+    ASSERT_TRUE(open_catalog_db("BARE"));
+    EXPECT_EQ(get_catalog_setting("Title"), "Bare");
+    EXPECT_EQ(lines_in_order("Books"), std::vector<std::string>{"Atlas"});
+    EXPECT_TRUE(reported().empty());
 
     set_file_location("in_memory");
     EXPECT_FALSE(open_catalog_db("SHOP"));
+    EXPECT_TRUE(reported().empty());
+}
+
+// A kit killed at any step of File > Create leaves no catalog, or one that
+// opens with its index "SYSTEM"; and Create of the name works again.
+TEST_F(CatalogFiles, CreateKilledAtAnyStepLeavesNoCatalogOrOneThatOpens) {
+    std::vector<std::string> steps;
+    rt::db::set_step_hook([&](std::string_view step) {
+        if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.emplace_back(step);
+    });
+    ASSERT_TRUE(create_catalog_db("NEWCAT"));
+    rt::db::set_step_hook(nullptr);
+    close_catalog_db();
+    ASSERT_TRUE(delete_catalog_db("NEWCAT"));
+    ASSERT_GE(steps.size(), 3u);
+    int left = 0;
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        {
+            zuvo_test::OtherProgram kit([] { create_catalog_db("NEWCAT"); }, step);
+            ASSERT_TRUE(kit.stopped());
+            kit.kill();
+        }
+        if (rt::file_exists("NEWCAT.DBA")) {
+            ++left;
+            ASSERT_TRUE(open_catalog_db("NEWCAT"));
+            EXPECT_EQ(content_of("NEWCAT").system_keys, 0);
+            close_catalog_db();
+            ASSERT_TRUE(delete_catalog_db("NEWCAT"));
+        }
+        ASSERT_TRUE(create_catalog_db("NEWCAT"));
+        close_catalog_db();
+        ASSERT_TRUE(delete_catalog_db("NEWCAT"));
+        EXPECT_TRUE(reported().empty());
+    }
+    EXPECT_GT(left, 0);  // killed once it had its name
+}
+
+// A kit killed in a commit can leave a journal that SQLite neither plays
+// back nor removes (its header never written): the next oPen removes it,
+// and the catalog keeps what was stored.
+TEST_F(CatalogFiles, OpenRemovesAJournalThatAKilledKitLeft) {
+    ASSERT_TRUE(create_catalog_db("SHOP"));
+    ASSERT_TRUE(set_catalog_setting("Title", "Kept"));
+    close_catalog_db();
+    zuvo_test::write_file(path("SHOP.DBA-journal"), std::string(4096, '\0'));
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_FALSE(std::filesystem::exists(path("SHOP.DBA-journal")));
+    EXPECT_EQ(get_catalog_setting("Title"), "Kept");
+    ASSERT_TRUE(set_catalog_setting("Title", "Changed"));
+    close_catalog_db();
+    ASSERT_TRUE(open_catalog_db("SHOP"));
+    EXPECT_EQ(get_catalog_setting("Title"), "Changed");
     EXPECT_TRUE(reported().empty());
 }
 

@@ -222,6 +222,43 @@ TEST_F(Database, CreateReplacesAFileOfThatName) {
     EXPECT_TRUE(chain_names(kSel).empty());
 }
 
+// The indexes of a new file are in it when it takes its name; a list of
+// them that create_index would refuse makes no file.
+TEST_F(Database, ANewFileHasItsIndexesWhenItTakesItsName) {
+    const NewIndex two[] = {{"SYSTEM", 20, 4}, {"Books-cnt", 5, 4}};
+    std::vector<std::string> named_with;
+    set_step_hook([&](std::string_view step) {
+        if (step != "file named") return;
+        sqlite3* conn = nullptr;
+        sqlite3_open_v2(file.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(conn, "SELECT name FROM trees ORDER BY id", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            named_with.emplace_back(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close(conn);
+    });
+    create_database(kSel, file, {}, two);
+    set_step_hook(nullptr);
+    EXPECT_EQ(named_with, (std::vector<std::string>{"SYSTEM", "Books-cnt"}));
+    IndexHandle cnt = open_index(kSel, "Books-cnt");
+    EXPECT_EQ(key_length(cnt), 5);
+    EXPECT_EQ(key_count(cnt), 0);
+    insert_key(cnt, "00001", append_record(kSel, "Books", product("a")));
+    EXPECT_EQ(key_count(open_index(kSel, "Books-cnt")), 1);
+    EXPECT_EQ(key_length(open_index(kSel, "SYSTEM")), 20);
+    close_database(kSel);
+
+    const std::string other = dir.str() + "/NEW.DBA";
+    const NewIndex twice[] = {{"SYSTEM", 20, 4}, {"SYSTEM", 5, 4}};
+    const NewIndex too_long[] = {{"SYSTEM", 256, 4}};
+    EXPECT_EQ(error_of([&] { create_database(kSel, other, {}, twice); }), kErrIndexExists);
+    EXPECT_EQ(error_of([&] { create_database(kSel, other, {}, too_long); }), kErrBadHandle);
+    EXPECT_FALSE(file_exists(other));
+    EXPECT_FALSE(database_open(kSel));
+}
+
 TEST_F(Database, ReplaceDatabasePutsAClosedFileInThePlaceOfAnother) {
     const std::string fresh = dir.str() + "/$$TEMP.DBA";
     create_database(kSel, file);

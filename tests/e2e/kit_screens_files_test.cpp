@@ -87,6 +87,27 @@ TEST_F(KitScreensFiles, DirectoryBuildCopiesTheCatalogProgram) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "OUT" / "SHOP.DAT"));
 }
 
+// A catalog without its index "SYSTEM" (an older version's, or damaged) is
+// a damaged catalog: oPen offers RECOVER, which makes one that opens.
+TEST_F(KitScreensFiles, ACatalogWithoutItsIndexIsDamagedAndRecovered) {
+    const std::string bare = (dir.path() / "BARE.DBA").string();
+    rt::db::create_database(rt::db::Selector::system, bare);
+    rt::db::append_record(rt::db::Selector::system, "SYSTEM", rt::SystemRecord{"Title", "The bare shop"});
+    rt::db::close_database(rt::db::Selector::system);
+    start();
+    step({"f", "p"}, "│BARE");
+    step({"Enter"}, "Database marked as invalid.");
+    EXPECT_TRUE(t().wait_for("RECOVER")) << t().screen_text();
+    EXPECT_EQ(t().screen_text().find("B+ tree"), std::string::npos) << t().screen_text();
+    t().keys({"Enter"});
+    ASSERT_TRUE(t().wait_gone("Database marked as invalid.")) << t().screen_text();
+    step({"Enter"}, "Active File : BARE");
+    quit_from(1);
+    CatalogFile catalog(dir.path() / "BARE.DBA");
+    EXPECT_EQ(catalog.index("SYSTEM").size(), 1u);
+    EXPECT_EQ(catalog.section("Title"), "The bare shop");
+}
+
 // The Directory line shows 12 of the typed characters: whatever the keys,
 // the cursor stays in view with the text before it.
 TEST_F(KitScreensFiles, ALongDirectoryStaysInViewWhileItIsEdited) {

@@ -1,13 +1,16 @@
 // What a power cut meets: every name that the runtime gives a file it wrote
 // must be durable once the operation has returned. The file's bytes are
-// synced before it takes the name, and its folder after. The calls are seen
-// through the shims of this program.
+// synced before it takes the name, and its folder after. So must every name
+// it removes, a database's journal above all: a commit is undone by a
+// journal that a power cut brings back. The calls are seen through the
+// shims of this program.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -35,27 +38,43 @@ constexpr Selector kSel = Selector::system;
 constexpr Selector kOther = Selector::master;
 
 // Runs the operation while the calls are recorded: every name it gave must
-// be durable. Gives the calls that gave names.
-std::vector<std::string> names_given(const std::function<void()>& operation) {
+// be durable, and so must every name it removed. Gives the calls of `kind`.
+std::vector<std::string> recorded(const std::function<void()>& operation, shim::Event::Kind kind) {
     shim::events.clear();
     shim::recording = true;
     auto code = trap(operation);
     shim::recording = false;
     EXPECT_EQ(code, std::nullopt);
-    std::vector<std::string> given;
+    std::vector<std::string> calls;
     const std::vector<shim::Event>& events = shim::events;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const shim::Event& e = events[i];
-        if (e.kind != shim::Event::name) continue;
-        given.push_back(e.what);
+        if (e.kind == shim::Event::sync) continue;
+        if (e.kind == kind) calls.push_back(e.what);
         bool synced_before = false, folder_after = false;
         for (std::size_t j = 0; j < i; ++j) synced_before |= events[j].kind == shim::Event::sync && events[j].file == e.file;
         for (std::size_t j = i + 1; j < events.size(); ++j)
             folder_after |= events[j].kind == shim::Event::sync && events[j].file == e.folder;
-        EXPECT_TRUE(synced_before) << e.what << ": the file's bytes were not synced before it had the name";
-        EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was given";
+        if (e.kind == shim::Event::name) {
+            EXPECT_TRUE(synced_before) << e.what << ": the file's bytes were not synced before it had the name";
+            EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was given";
+        } else {
+            EXPECT_TRUE(folder_after) << e.what << ": the folder was not synced after the name was removed";
+        }
     }
-    return given;
+    return calls;
+}
+
+std::vector<std::string> names_given(const std::function<void()>& operation) {
+    return recorded(operation, shim::Event::name);
+}
+
+std::vector<std::string> names_removed(const std::function<void()>& operation) {
+    return recorded(operation, shim::Event::removal);
+}
+
+bool has_journal(const std::vector<std::string>& removed) {
+    return std::any_of(removed.begin(), removed.end(), [](const std::string& r) { return r.ends_with("-journal"); });
 }
 
 // A file made, new or in the place of an old one, by one operation.
@@ -161,6 +180,68 @@ TEST_P(DurableNames, EveryFileWrittenAndNamedSurvivesAPowerCut) {
         EXPECT_FALSE(names_given(c.operation).empty());
         close_database(kSel);
     }
+}
+
+// A store that has returned is kept by a power cut: a commit removes its
+// journal, which would else come back and be played into the file, and
+// syncs the folder after, before it returns.
+TEST_P(DurableNames, EveryStoreOfADatabaseFileSurvivesAPowerCut) {
+    const NewIndex index{"SYSTEM", 20, 4};
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> operation;
+        bool journal;  // a journal is removed
+    };
+    const std::vector<Case> cases = {
+        {"a quantity committed", [&] { create_database(kSel, path("Q.ORD")); },
+         [&] {
+             Transaction t(kSel);
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+             t.commit();
+         },
+         true},
+        {"a record stored on its own", [&] { create_database(kSel, path("R.ORD")); },
+         [&] { append_record(kSel, "Books", SystemRecord{"1", "2"}); }, true},
+        {"a product text with its keys", [&] { create_database(kSel, path("P.DBA"), {}, {&index, 1}); },
+         [&] {
+             Transaction t(kSel);
+             IndexHandle cnt = create_index(kSel, "Books-cnt", 5, 4);
+             for (int i = 0; i < 100; ++i)
+                 insert_key(cnt, std::to_string(i), append_record(kSel, "Books", SystemRecord{"n", std::string(300, 'x')}));
+             t.commit();
+         },
+         true},
+        {"an order emptied",
+         [&] {
+             create_database(kSel, path("E.ORD"));
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+         },
+         [&] { empty_database(kSel); }, true},
+        {"a store once the file has its name back",
+         [&] {
+             create_database(kSel, path("B.ORD"), {.hold = true});
+             append_record(kSel, "Books", SystemRecord{"1", "2"});
+             fs::remove(path("B.ORD"));
+         },
+         [&] {
+             restore_name(kSel);
+             append_record(kSel, "Books", SystemRecord{"3", "4"});
+         },
+         true},
+        {"a new catalog with its index", [] {}, [&] { create_database(kSel, path("NEW.DBA"), {}, {&index, 1}); },
+         false},
+        {"a database file deleted", [&] { make_database("GONE.DBA"); }, [&] { delete_database(path("GONE.DBA")); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const auto removed = names_removed(c.operation);
+        EXPECT_EQ(has_journal(removed), c.journal);
+        close_database(kSel);
+    }
+    EXPECT_FALSE(fs::exists(path("GONE.DBA")));
 }
 
 // Unnamed files that cannot be made, for whatever reason, give way to a

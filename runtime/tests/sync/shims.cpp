@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace shim {
 
@@ -45,16 +46,32 @@ void note_sync(int fd) {
     if (shim::recording && ::fstat(fd, &st) == 0) shim::events.push_back({Event::sync, id_of(st), {}, "sync"});
 }
 
+std::string folder_part(const std::string& p) {
+    auto slash = p.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+}
+
 // A name given at `path`, relative to `dirfd`.
 void note_name(int dirfd, const char* path, const char* call) {
     if (!shim::recording) return;
     struct stat file {}, folder {};
-    std::string p = path;
-    auto slash = p.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-    if (::fstatat(dirfd, path, &file, AT_SYMLINK_NOFOLLOW) != 0 || ::fstatat(dirfd, dir.c_str(), &folder, 0) != 0)
+    const std::string p = path;
+    if (::fstatat(dirfd, path, &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(dirfd, folder_part(p).c_str(), &folder, 0) != 0)
         return;
     shim::events.push_back({Event::name, id_of(file), id_of(folder), std::string(call) + " " + p});
+}
+
+// The name `path`, relative to `dirfd`, is about to be removed: its folder.
+std::optional<Id> folder_of_name(int dirfd, const char* path) {
+    if (!shim::recording) return std::nullopt;
+    struct stat folder {};
+    if (::fstatat(dirfd, folder_part(path).c_str(), &folder, 0) != 0) return std::nullopt;
+    return id_of(folder);
+}
+
+void note_removal(const std::optional<Id>& folder, const char* path, const char* call) {
+    if (shim::recording && folder) shim::events.push_back({Event::removal, {}, *folder, std::string(call) + " " + path});
 }
 
 bool g_in_hook = false;
@@ -144,6 +161,22 @@ int linkat(int fromdir, const char* from, int todir, const char* to, int flags) 
     naming(to);
     int rc = real(fromdir, from, todir, to, flags);
     if (rc == 0) note_name(todir, to, "linkat");
+    return rc;
+}
+
+int unlink(const char* path) {
+    static auto real = next<int (*)(const char*)>("unlink");
+    auto folder = folder_of_name(AT_FDCWD, path);
+    int rc = real(path);
+    if (rc == 0) note_removal(folder, path, "unlink");
+    return rc;
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    static auto real = next<int (*)(int, const char*, int)>("unlinkat");
+    auto folder = folder_of_name(dirfd, path);
+    int rc = real(dirfd, path, flags);
+    if (rc == 0) note_removal(folder, path, "unlinkat");
     return rc;
 }
 

@@ -1,4 +1,4 @@
-// This test program puts its own fsync, rename, link and open in the place of
+// This test program puts its own fsync, rename, link, unlink and open in the place of
 // the C library's (the runtime's calls bind to them): they record what they
 // did, answer as a file system that lacks a step would, and hand each call on.
 #pragma once
@@ -18,9 +18,9 @@ struct Id {
 };
 
 struct Event {
-    enum Kind { sync, name } kind;
+    enum Kind { sync, name, removal } kind;
     Id file;  // synced, or given the name
-    Id folder;  // where the name was given
+    Id folder;  // where the name was given or removed
     std::string what;
 };
 
