@@ -39,8 +39,11 @@ constexpr int kFormatVersion = 1;
 constexpr int kLockWaitMs = 2000;
 // A commit is durable once it returns: the file is synced, and so is the
 // folder after the journal's removal, which a power cut would else bring
-// back to be played into the file.
+// back to be played into the file. Where the file system cannot sync a
+// folder at all, the file's sync is all it offers: SQLite would else fail
+// every commit after it was done.
 constexpr const char* kDurable = "PRAGMA synchronous = EXTRA";
+constexpr const char* kDurableWithoutFolderSync = "PRAGMA synchronous = FULL";
 
 constexpr const char* kSchema = R"sql(
 PRAGMA application_id = 1515542095;
@@ -228,6 +231,11 @@ void best_effort(Database& d, const char* sql) {
     best_effort(d.c.conn, sql);
     if (sqlite3* copy = following_copy(d)) best_effort(copy, sql);
     copy_follows(d);
+}
+
+// The syncs of a commit that make it durable on the file's file system.
+const char* durable_commits(const Database& d) {
+    return held::folder_can_sync(d.host_file) ? kDurable : kDurableWithoutFolderSync;
 }
 
 // Another program holds the file locked (past the connection's wait).
@@ -552,7 +560,7 @@ std::unique_ptr<Database> make_file(std::string_view file, const Access& access 
     try {
         connect(*d, SQLITE_OPEN_READWRITE);
         d->mark_damage = access.mark_damage;
-        exec(*d, kDurable);
+        exec(*d, durable_commits(*d));
     } catch (const RtError&) {
         remove_held(*d);
         throw;
@@ -669,7 +677,7 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
             raise(kErrMarkedInvalid);
         }
     }
-    best_effort(d->c.conn, kDurable);
+    best_effort(d->c.conn, durable_commits(*d));
     d->salvage = accept_invalid;
     identify(*d);
     if (access.keep_copy) keep_copy(*d);
@@ -1047,7 +1055,7 @@ void restore_name(Selector sel) {
         remove_held(*fresh);  // the order stays in the file held
         throw;
     }
-    best_effort(fresh->c.conn, kDurable);
+    best_effort(fresh->c.conn, durable_commits(*fresh));
     fresh->mark_damage = d.mark_damage;
     if (auto id = held::id_of(fresh->hold.get())) fresh->id = *id;
     // The same pages under the same generation: the index handles hold.

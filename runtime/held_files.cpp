@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -258,11 +259,29 @@ void read_blocks(int fd, const std::string& host, const std::function<void(std::
     }
 }
 
+namespace {
+
+// A file system that cannot sync a folder has nothing more to offer.
+bool no_folder_sync(int e) { return e == EINVAL || e == EOPNOTSUPP; }
+
+}  // namespace
+
 void sync_folder_of(const std::string& host) {
     Fd dir(::open(folder_of(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) raise_file_error(errno, host);
-    // A file system that cannot sync a folder has nothing more to offer.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP) raise_file_error(errno, host);
+    if (::fsync(dir.get()) != 0 && !no_folder_sync(errno)) raise_file_error(errno, host);
+}
+
+bool folder_can_sync(const std::string& host) {
+    static std::map<std::string, bool> known;
+    const std::string folder = folder_of(host);
+    if (auto it = known.find(folder); it != known.end()) return it->second;
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder that cannot be opened or synced for another cause is not
+    // taken for one that cannot be synced; its store meets the cause.
+    const bool can = !dir || ::fsync(dir.get()) == 0 || !no_folder_sync(errno);
+    if (dir) known.emplace(folder, can);
+    return can;
 }
 
 NewFile::NewFile(std::string target, mode_t mode) : target_(std::move(target)) {

@@ -77,6 +77,10 @@ bool unlink_held(const std::string& host, int fd);
 void read_blocks(int fd, const std::string& host, const std::function<void(std::string_view block)>& fn);
 // Syncs the folder of the name, so that a name given survives a power cut.
 void sync_folder_of(const std::string& host);
+// Whether the file system of the name's folder can sync a folder at all
+// (sync_folder_of takes one that cannot as offering no more); asked of the
+// file system once per folder.
+bool folder_can_sync(const std::string& host);
 // The folder of a host path.
 std::string folder_of(const std::string& host);
 

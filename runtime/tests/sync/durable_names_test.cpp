@@ -304,3 +304,38 @@ TEST_P(DurableNames, ANameThatCannotBeMadeDurableIsGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a folder cannot be synced at all (EINVAL or EOPNOTSUPP, as on some
+// network and shared-folder file systems) the held files take that as all
+// the file system offers; so does a store: it is done, reported so, and the
+// file stays this program's.
+TEST_P(DurableNames, StoresAreDoneWhereNoFolderCanBeSynced) {
+    for (int error : {EINVAL, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        shim::file_system.folder_sync_error = error;
+        create_database(kSel, path("Q.ORD"), {.hold = true, .keep_copy = true});
+        auto store = [&](const std::string& n) {
+            return trap([&] {
+                Transaction t(kSel);
+                append_record(kSel, "Books", SystemRecord{n, n});
+                t.commit();
+            });
+        };
+        EXPECT_EQ(store("1"), std::nullopt);
+        EXPECT_EQ(store("2"), std::nullopt);
+        EXPECT_TRUE(content_kept(kSel));
+        EXPECT_EQ(trap([&] { empty_database(kSel); }), std::nullopt);
+        EXPECT_EQ(store("3"), std::nullopt);
+        EXPECT_TRUE(content_kept(kSel));
+        close_database(kSel);
+        shim::file_system.folder_sync_error = 0;
+        open_database(kSel, path("Q.ORD"));
+        EXPECT_EQ(chain_records(kSel, "Books").size(), 1u);
+        close_database(kSel);
+        delete_database(path("Q.ORD"));
+    }
+}
+
+}  // namespace

@@ -114,6 +114,7 @@ int fsync(int fd) {
 
 int fdatasync(int fd) {
     static auto real = next<int (*)(int)>("fdatasync");
+    if (shim::file_system.folder_sync_error && is_folder(fd)) return failed(shim::file_system.folder_sync_error);
     int rc = real(fd);
     if (rc == 0) note_sync(fd);
     return rc;
