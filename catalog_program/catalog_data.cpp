@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "catalog_program/store_traps.h"
+#include "runtime/error.h"
 #include "runtime/files.h"
 
 namespace cp {
@@ -29,6 +30,7 @@ struct Reader {
     std::optional<int> open_error;
     std::string base_name;
     bool damage_found = false;
+    std::optional<int> read_error;  // of shown_items or catalog_lines
 };
 
 Reader& reader() {
@@ -134,6 +136,7 @@ bool open_catalog(const std::string& base_name) {
     r.system_index.reset();
     r.open_error.reset();
     r.damage_found = false;
+    r.read_error.reset();
     if (r.location != kInFile) return false;
     r.base_name = base_name;
     std::vector<std::string> names;
@@ -194,7 +197,7 @@ std::optional<Product> read_product(const std::string& category, int item) {
     return product_of(*record);
 }
 
-std::vector<std::optional<ShownItem>> shown_items(const std::string& category, const std::vector<int>& items) {
+std::vector<std::optional<ShownItem>> shown_items(const std::string& category, const std::vector<int>& items) try {
     std::vector<std::optional<ShownItem>> out(items.size());
     const auto* e = entry_of(category);
     if (!e || items.empty()) return out;
@@ -241,9 +244,12 @@ std::vector<std::optional<ShownItem>> shown_items(const std::string& category, c
         if (!out[i]) damaged();  // no key, or a key whose record is gone
     }
     return out;
+} catch (const rt::RtError& e) {
+    reader().read_error = e.code();
+    throw;
 }
 
-const std::vector<std::string>& catalog_lines(const std::string& category) {
+const std::vector<std::string>& catalog_lines(const std::string& category) try {
     static const std::vector<std::string> none;
     auto e = std::find_if(reader().categories.begin(), reader().categories.end(),
                           [&](const CategoryEntry& c) { return c.category == category; });
@@ -276,9 +282,14 @@ const std::vector<std::string>& catalog_lines(const std::string& category) {
     }
     e->lines = std::move(lines);
     return e->lines;
+} catch (const rt::RtError& e) {
+    reader().read_error = e.code();
+    throw;
 }
 
 bool catalog_damage_found() { return reader().damage_found; }
+
+std::optional<int> catalog_read_error() { return reader().read_error; }
 
 std::optional<ItemPage> read_item_page(const std::string& category, int first, int wanted) {
     const auto* e = entry_of(category);

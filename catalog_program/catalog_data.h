@@ -73,6 +73,10 @@ const std::vector<std::string>& catalog_lines(const std::string& category);
 // Whether damage of the file was found since it was opened (shown_items,
 // catalog_lines, read_item); an error of the order file is not.
 bool catalog_damage_found();
+// The error that shown_items or catalog_lines last raised since the file
+// was opened (its damage, a lock that another program keeps on it past the
+// wait); nothing when none did.
+std::optional<int> catalog_read_error();
 
 struct ItemPage {
     int count = 0;

@@ -130,8 +130,8 @@ bool clear_whole_order(const std::string& base_name);
 // catalog's present price. Gives each category that keeps records with the
 // amounts of its records in chain order and its subtotal (as
 // ordered_subtotal gives it); nothing when a step failed (reported; the file
-// is then as before), damage of the catalog that an ordered item met among
-// them (catalog_damage_found tells it apart).
+// is then as before), an error of the catalog that an ordered item met
+// among them (catalog_read_error tells it apart).
 struct CategoryAmounts {
     std::string category;
     std::vector<double> amounts;

@@ -82,10 +82,11 @@ std::string order_failure(const std::string& file, const std::string& what, std:
     return line;
 }
 
-// The order's check failed: on damage of the catalog that an ordered item
-// met (the order is then as it was), or on an error of the order file.
+// The order's check failed: on an error of the catalog that an ordered item
+// met (its damage, a lock that another program keeps on it; the order is
+// then as it was), or on an error of the order file.
 std::string order_check_failure() {
-    if (catalog_damage_found()) return failure(catalog_file("DAT") + " could not be opened", rt::db::kErrMarkedInvalid);
+    if (auto code = catalog_read_error()) return failure(catalog_file("DAT") + " could not be opened", *code);
     return order_failure(catalog_file("ORD"), "could not be read", last_reported_error());
 }
 

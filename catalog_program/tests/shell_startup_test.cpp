@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalog_program/menu_actions.h"
+#include "catalog_program/screens/error_messages.h"
 #include "catalog_program/tests/shell_fixture.h"
 #include "runtime/database.h"
 #include "runtime/error.h"
@@ -12,6 +13,7 @@
 #include "runtime/output.h"
 #include "runtime/system.h"
 #include "runtime/windows.h"
+#include "tests/support/db_lock.h"
 #include "toolkit/dialogs/error_dialog.h"
 #include "toolkit/menus/pulldown.h"
 #include "toolkit/windows/wait_window.h"
@@ -215,6 +217,30 @@ TEST_F(Startup, AnImpossibleQuantityIsDamageOfTheOrderFile) {
         EXPECT_EQ(*failed, "SHOP could not start: SHOP.ORD could not be read: Error no : 1317 (the file is damaged).");
         EXPECT_TRUE(read("SHOP.ORD") == order);
     }
+}
+
+// The order's check reads the catalog too: when another program keeps
+// SHOP.DAT locked there (after the catalog was opened), the start names
+// SHOP.DAT, never the order file, which keeps every byte.
+TEST_F(Startup, ACatalogLockedDuringTheOrderCheckIsNamed) {
+    ASSERT_EQ(start(), std::nullopt);
+    ASSERT_TRUE(store_item("Books", 0, order_record({0, 1, 2.5})));
+    ASSERT_EQ(quit(), 0);
+    const std::string order = read("SHOP.ORD");
+    reset_all();
+    install_hooks();
+    std::optional<zuvo_test::HeldLock> lock;
+    rt::db::set_step_hook([&](std::string_view) {
+        if (!lock && order_file_open()) lock.emplace(program_dir / "SHOP.DAT", zuvo_test::HeldLock::Kind::exclusive);
+    });
+    auto failed = start();
+    rt::db::set_step_hook({});
+    ASSERT_TRUE(lock && lock->held());
+    lock.reset();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(*failed, "SHOP could not start: SHOP.DAT could not be opened: " + error_text_with_reason(rt::kErrSharingViolation) + ".");
+    close_order_file();
+    EXPECT_TRUE(read("SHOP.ORD") == order);
 }
 
 // Each page of an order file of several pages zeroed in turn: a start that
