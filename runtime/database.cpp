@@ -1467,8 +1467,9 @@ Reading::Reading(Selector sel) : sel_(sel) {
 Reading::~Reading() {
     auto& d = slot(sel_);
     if (!open_ || !d || d->generation != generation_ || d->depth > 0) return;
-    // Nothing was written: the end of the read gives up its lock.
-    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(d->c.conn, "ROLLBACK");
+    // Nothing was written: the end of the read gives up its lock, and ends
+    // the read begun on a kept file's copy too.
+    if (!sqlite3_get_autocommit(d->c.conn)) best_effort(*d, "ROLLBACK");
 }
 
 void set_step_hook(std::function<void(std::string_view step)> hook) { step_hook() = std::move(hook); }

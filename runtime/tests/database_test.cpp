@@ -718,10 +718,21 @@ TEST_F(Database, AKeptFileKeepsItsOwnContent) {
         t.commit();
     }
     EXPECT_TRUE(content_kept(kSel));
+    // A read of several statements ends on the copy too: the next store goes on.
+    {
+        Reading r(kSel);
+        EXPECT_EQ(chain_lines(kSel, "Books"), std::vector<std::string>{"after"});
+    }
+    {
+        Transaction t(kSel);
+        append_record(kSel, "Books", product("read before"));
+        t.commit();
+    }
+    EXPECT_TRUE(content_kept(kSel));
     EXPECT_EQ(name_state(kSel), NameState::kept);
     close_database(kSel);
     open_database(kSel, file, Access{.hold = true, .keep_copy = true});
-    EXPECT_EQ(chain_lines(kSel, "Books"), std::vector<std::string>{"after"});
+    EXPECT_EQ(chain_lines(kSel, "Books"), (std::vector<std::string>{"after", "read before"}));
     EXPECT_TRUE(content_kept(kSel));
 }
 
