@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -273,14 +274,19 @@ void sync_folder_of(const std::string& host) {
 }
 
 bool folder_can_sync(const std::string& host) {
+    // By the folder's whole path, whatever the current folder.
     static std::map<std::string, bool> known;
-    const std::string folder = folder_of(host);
+    char* real = ::realpath(folder_of(host).c_str(), nullptr);
+    // A folder that cannot be looked at or synced for another cause is not
+    // taken for one that cannot be synced; its store meets the cause.
+    if (!real) return true;
+    const std::string folder = real;
+    std::free(real);
     if (auto it = known.find(folder); it != known.end()) return it->second;
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A folder that cannot be opened or synced for another cause is not
-    // taken for one that cannot be synced; its store meets the cause.
-    const bool can = !dir || ::fsync(dir.get()) == 0 || !no_folder_sync(errno);
-    if (dir) known.emplace(folder, can);
+    if (!dir) return true;
+    const bool can = ::fsync(dir.get()) == 0 || !no_folder_sync(errno);
+    known.emplace(folder, can);
     return can;
 }
 
