@@ -521,13 +521,15 @@ void BM_Zuvo_StartupOrder(benchmark::State& state) {
 }
 
 // The same with plain SQLite: in one write transaction of the order file and
-// one read transaction of the data file, every order record by category and
-// the price of every product of each ordered category, both decoded; the
-// amounts summed by category.
+// one read transaction of the data file, every order record by category, the
+// line kept with each (the category's second chain in the same file) and the
+// price and line of every product of each ordered category, all decoded; each
+// kept line compared with its product's, the amounts summed by category.
 void BM_Sqlite_StartupOrder(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const std::string dir = order_files(records).dir.str();
     double total = 0;
+    long moved = 0;
     for (auto _ : state) {
         PlainDb ord(dir + "/SHOP.ORD", false);
         sqlite3* dat = nullptr;
@@ -542,12 +544,18 @@ void BM_Sqlite_StartupOrder(benchmark::State& state) {
             sqlite3_exec(dat, "BEGIN", nullptr, nullptr, nullptr);
             while (chains.row()) {
                 const std::string chain(chains.blob(0));
-                std::map<long, double> prices;
+                if (!chain.empty() && chain.front() == '\n') continue;  // a category's lines, read with its order
+                struct Shown {
+                    double price;
+                    std::string line;
+                };
+                std::map<long, Shown> shown;
                 products.bind(1, chain);
                 while (products.row()) {
-                    auto term = rt::decode_term(products.blob(1));
-                    prices[std::strtol(std::string(products.blob(0)).c_str(), nullptr, 10)] =
-                        std::get<rt::FieldReal>(std::get<rt::TaggedRecord>(term).fields[1]).value;
+                    auto record = std::get<rt::TaggedRecord>(rt::decode_term(products.blob(1)));
+                    shown[std::strtol(std::string(products.blob(0)).c_str(), nullptr, 10)] = {
+                        std::get<rt::FieldReal>(record.fields[1]).value,
+                        std::move(std::get<rt::FieldText>(record.fields[0]).value)};
                 }
                 products.reset();
                 orders.bind(1, chain);
@@ -555,8 +563,16 @@ void BM_Sqlite_StartupOrder(benchmark::State& state) {
                 while (orders.row()) {
                     auto e = cp::order_entry(std::get<rt::TaggedRecord>(rt::decode_term(orders.blob(1))));
                     if (!e) continue;
-                    auto p = prices.find(e->item);
-                    if (p != prices.end()) sum += e->qty * p->second;
+                    auto p = shown.find(e->item);
+                    if (p != shown.end()) sum += e->qty * p->second.price;
+                }
+                orders.reset();
+                orders.bind(1, "\n" + chain);
+                while (orders.row()) {
+                    auto record = std::get<rt::TaggedRecord>(rt::decode_term(orders.blob(1)));
+                    auto p = shown.find(static_cast<long>(std::get<rt::FieldInt>(record.fields[0]).value));
+                    if (p == shown.end() || p->second.line != std::get<rt::FieldText>(record.fields[1]).value)
+                        ++moved;
                 }
                 orders.reset();
                 total += sum;
@@ -567,6 +583,7 @@ void BM_Sqlite_StartupOrder(benchmark::State& state) {
         sqlite3_close(dat);
     }
     benchmark::DoNotOptimize(total);
+    if (moved != 0) state.SkipWithError("a kept line differs from its product's");
     state.SetItemsProcessed(state.iterations() * records);
 }
 
