@@ -19,7 +19,6 @@ struct CategoryEntry {
     std::string category;
     IndexHandle index;
     int last = -1;
-    long keys = 0;
     std::vector<std::string> lines;  // by item number, once catalog_lines read them
 };
 
@@ -29,7 +28,6 @@ struct Reader {
     std::optional<IndexHandle> system_index;
     std::optional<int> open_error;
     std::string base_name;
-    bool damage_found = false;
     std::optional<int> read_error;  // of shown_items or catalog_lines
 };
 
@@ -53,9 +51,16 @@ std::optional<ShownItem> shown_of(const rt::TaggedRecord& record) {
 }
 
 // Damage of the file that SQLite does not see: the builder's layout broken.
-[[noreturn]] void damaged() {
-    reader().damage_found = true;
-    rt::raise(rt::db::kErrMarkedInvalid);
+[[noreturn]] void damaged() { rt::raise(rt::db::kErrMarkedInvalid); }
+
+// The item number of a key of the category: its digits, without a leading
+// zero, of an item from 0 to the last; nothing for any other key.
+std::optional<int> item_of_key(std::string_view key, int last) {
+    int item = -1;
+    if (key.empty() || key[0] < '0' || key[0] > '9' || (key[0] == '0' && key.size() > 1)) return std::nullopt;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), item);
+    if (ec != std::errc() || end != key.data() + key.size() || item > last) return std::nullopt;
+    return item;
 }
 
 // The record of an item of the category as a product's; an item within the
@@ -91,7 +96,7 @@ bool add_category(const std::string& name, const std::vector<rt::db::IndexSize>&
         IndexHandle index = rt::db::open_index(kMaster, name);
         auto size = std::find_if(sizes.begin(), sizes.end(), [&](const auto& s) { return s.name == name; });
         const long keys = size != sizes.end() ? size->keys : rt::db::key_count(index);
-        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), keys, {}});
+        reader().categories.push_back({name, index, static_cast<std::int16_t>(keys - 1), {}});
     });
 }
 
@@ -135,7 +140,6 @@ bool open_catalog(const std::string& base_name) {
     r.categories.clear();
     r.system_index.reset();
     r.open_error.reset();
-    r.damage_found = false;
     r.read_error.reset();
     if (r.location != kInFile) return false;
     r.base_name = base_name;
@@ -220,12 +224,8 @@ std::vector<std::optional<ShownItem>> shown_items(const std::string& category, c
         if (item >= 0 && item <= e->last && place[static_cast<std::size_t>(item)] == kNone)
             place[static_cast<std::size_t>(item)] = places++;
     auto place_of = [&](std::string_view key) {
-        // An item's key: its digits, without a leading zero.
-        int item = -1;
-        if (key.empty() || key[0] < '0' || key[0] > '9' || (key[0] == '0' && key.size() > 1)) return kNone;
-        auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), item);
-        if (ec != std::errc() || end != key.data() + key.size() || item > e->last) return kNone;
-        return place[static_cast<std::size_t>(item)];
+        const auto item = item_of_key(key, e->last);
+        return item ? place[static_cast<std::size_t>(*item)] : kNone;
     };
     std::vector<rt::db::KeyedRecord> keyed;
     if (auto code = rt::trap([&] {
@@ -264,12 +264,9 @@ const std::vector<std::string>& catalog_lines(const std::string& category) try {
     // The keys come in byte order ("10" before "2"): each goes to its number.
     std::vector<std::optional<std::string>> found(static_cast<std::size_t>(e->last) + 1);
     for (auto& k : keyed) {
-        int item = -1;
-        auto [end, ec] = std::from_chars(k.key.data(), k.key.data() + k.key.size(), item);
-        if (ec != std::errc() || end != k.key.data() + k.key.size() || k.key != std::to_string(item) || item < 0 ||
-            item > e->last)
-            damaged();
-        auto& line = found[static_cast<std::size_t>(item)];
+        const auto item = item_of_key(k.key, e->last);
+        if (!item) damaged();
+        auto& line = found[static_cast<std::size_t>(*item)];
         if (line) continue;  // the first of equal keys, as a search finds it
         const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
         auto shown = record ? shown_of(*record) : std::nullopt;
@@ -288,8 +285,6 @@ const std::vector<std::string>& catalog_lines(const std::string& category) try {
     reader().read_error = e.code();
     throw;
 }
-
-bool catalog_damage_found() { return reader().damage_found; }
 
 std::optional<int> catalog_read_error() { return reader().read_error; }
 

@@ -63,16 +63,12 @@ struct ShownItem {
 // state of the file: one by one by key when they are few of the category's
 // items, else in one pass over it that decodes only theirs. An item within
 // the items that is not there as a product is damage of the file: raises
-// 1317 (nothing is reported), and catalog_damage_found() tells so
-// afterwards.
+// 1317 (nothing is reported), and catalog_read_error() tells so afterwards.
 std::vector<std::optional<ShownItem>> shown_items(const std::string& category, const std::vector<int>& items);
 // The item lines of all the category's items, by item number, read in one
 // pass the first time they are asked for (nothing for a category without an
 // entry). Raises as shown_items does.
 const std::vector<std::string>& catalog_lines(const std::string& category);
-// Whether damage of the file was found since it was opened (shown_items,
-// catalog_lines, read_item); an error of the order file is not.
-bool catalog_damage_found();
 // The error that shown_items or catalog_lines last raised since the file
 // was opened (its damage, a lock that another program keeps on it past the
 // wait); nothing when none did.

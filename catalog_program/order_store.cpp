@@ -117,8 +117,8 @@ std::optional<double> put_order_record(const std::string& category, int item, co
     return std::nullopt;
 }
 
-// Removes the item's record: false when it has none; `amount` gets the
-// removed record's.
+// Removes the item's record (of the category's chain, or of any chain kept
+// the same way): false when it has none; `amount` gets the removed record's.
 bool take_order_record(const std::string& category, int item, std::optional<double>* amount = nullptr) {
     auto tree = existing_tree(category);
     if (!tree) return false;
@@ -177,15 +177,7 @@ void put_item_line(const std::string& category, int item, const std::string& lin
     rt::db::insert_key(tree, key, rt::db::append_record(kQuantity, name, line_record(item, line)));
 }
 
-void take_item_line(const std::string& category, int item) {
-    auto tree = existing_tree(line_store(category));
-    if (!tree) return;
-    const std::string key = key_of(item);
-    if (auto ref = rt::db::find_key(*tree, key)) {
-        rt::db::delete_record(kQuantity, *ref);
-        rt::db::delete_key(*tree, key, *ref);
-    }
-}
+void take_item_line(const std::string& category, int item) { take_order_record(line_store(category), item); }
 
 // Deletes an index and a chain that may not be there.
 void delete_store(const std::string& name) {

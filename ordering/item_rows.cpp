@@ -9,8 +9,6 @@
 
 namespace ord {
 
-std::string money_text(double amount) { return tk::money_text(amount); }
-
 std::string right_aligned(std::string text, std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
@@ -95,12 +93,6 @@ std::optional<int> quantity_of_text(std::string_view text) {
 std::string extended_text(double extended) {
     if (extended == 0.0) return std::string(15, ' ');
     return money_cell(extended, 15);
-}
-
-std::optional<double> price_of_fields(const std::vector<rt::Field>& fields) {
-    for (const auto& f : fields)
-        if (auto* r = std::get_if<rt::FieldReal>(&f); r && r->name == "price") return r->value;
-    return std::nullopt;
 }
 
 std::optional<std::string> item_detail_text(const rt::TaggedRecord& product) {

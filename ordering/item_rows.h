@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "runtime/terms.h"
+#include "toolkit/text/tokens.h"
 
 namespace ord {
 
 // The money text of an amount formatted "%<width>.2f", right-aligned in
 // width characters: money_cell(1234.5, 15) is "      $1,234.50".
 std::string money_cell(double amount, int width);
-// The money text alone, no blanks: "$1,234.50" (tk::money_text). An amount
-// that shows as zero is "$0.00"; one that is no finite real, tk::kNoAmount.
-std::string money_text(double amount);
+// The money text alone, no blanks: "$1,234.50". An amount that shows as
+// zero is "$0.00"; one that is no finite real, tk::kNoAmount.
+using tk::money_text;
 // Blanks in front up to the width; a longer text stays whole.
 std::string right_aligned(std::string text, std::size_t width);
 // left padded to left_width, gap blanks, right right-aligned in
@@ -46,9 +47,6 @@ std::string quantity_text(int quantity);
 std::optional<int> quantity_of_text(std::string_view text);
 // 15 blanks for exactly 0.0, else the money cell of 15.
 std::string extended_text(double extended);
-
-// The unit price: the first fr(price) of a field list.
-std::optional<double> price_of_fields(const std::vector<rt::Field>& fields);
 
 // The F1 text: line, two tabs, the price's money text, a rule of 65 bytes
 // CD, the description. Nothing unless the record is exactly line, price,

@@ -178,17 +178,9 @@ struct PricedItem {
 };
 
 std::optional<PricedItem> item_price(const std::string& category, int item) {
-    auto product = cp::read_item(category, item);
+    auto product = cp::read_product(category, item);
     if (!product) return std::nullopt;
-    auto price = price_of_fields(product->fields);
-    if (!price) return std::nullopt;
-    PricedItem out{*price, std::nullopt};
-    for (const auto& f : product->fields)
-        if (const auto* text = std::get_if<rt::FieldText>(&f); text && text->name == "line") {
-            out.line = text->value;
-            break;
-        }
-    return out;
+    return PricedItem{product->price, std::move(product->line)};
 }
 
 void drop_quantity_entry() {

@@ -72,7 +72,6 @@ std::optional<std::string> listed_item(const InvoiceSources& sources, const std:
     auto* line = std::get_if<rt::FieldText>(&product->fields[0]);
     auto* price = std::get_if<rt::FieldReal>(&product->fields[1]);
     if (!line || line->name != "line" || !price || price->name != "price") return std::nullopt;
-    if (money_text(entry->ext).empty() || money_text(price->value).empty()) return std::nullopt;
     return item_entry_text(entry->qty, line->value, entry->ext, price->value);
 }
 

@@ -94,14 +94,14 @@ TEST_F(CatalogReader, ShownItemsByKeyOrInOnePassAndDamageWhereRead) {
     replace_record(Selector::system, *ref, rt::TaggedRecord{{rt::FieldText{"lhne", "Game 5"}}});
     close_database(Selector::system);
     ASSERT_TRUE(open_catalog("SHOP"));
-    EXPECT_FALSE(catalog_damage_found());
+    EXPECT_EQ(catalog_read_error(), std::nullopt);
     EXPECT_EQ(read_product("Games", 4)->line, "Game 4");
     for (const auto& items : {std::vector<int>{5, 1, 13}, all}) {
         auto code = rt::trap([&] { shown_items("Games", items); });
         EXPECT_EQ(code, kErrMarkedInvalid);
     }
     EXPECT_EQ(rt::trap([&] { catalog_lines("Games"); }), kErrMarkedInvalid);
-    EXPECT_TRUE(catalog_damage_found());
+    EXPECT_EQ(catalog_read_error(), kErrMarkedInvalid);
     EXPECT_TRUE(reported().empty());
     EXPECT_EQ(read_item("Games", 5), std::nullopt);
     EXPECT_FALSE(read_item_page("Games", 0, 10));

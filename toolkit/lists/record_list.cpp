@@ -64,7 +64,6 @@ std::string right_aligned(std::string_view text, int width) {
     return rt::format_text(wrap_concat("%", "s", {rt::integer_to_text(width)}), text);
 }
 
-
 }  // namespace
 
 std::optional<std::string> fitted_number(std::string_view text, std::size_t width) {
