@@ -672,7 +672,7 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
             int code = code_of(nullptr, d->c.conn, rc);
             raise(code == kErrBadHandle ? kErrNotOurs : code);
         }
-        if (mark.value_or(1) != 0 || (access.check_whole && !quick_check_ok(*d))) {
+        if (mark.value_or(1) != 0 || !quick_check_ok(*d)) {
             mark_invalid(*d);
             raise(kErrMarkedInvalid);
         }

@@ -108,31 +108,6 @@ TEST_F(CatalogReader, ShownItemsByKeyOrInOnePassAndDamageWhereRead) {
     EXPECT_EQ(reported(), (std::vector<int>{kErrMarkedInvalid, kErrMarkedInvalid}));
 }
 
-// A damaged page of products that the start does not read: the catalog
-// opens, the ordered items read as they are, and the damage is met, and
-// reported, where the page is read.
-TEST_F(ShellTest, ADamagedPageIsMetWhereItIsRead) {
-    CatalogContents contents = default_catalog();
-    auto& zoo = contents.categories["Zoo"];
-    for (int i = 0; i < 300; ++i) zoo.push_back({"Zoo item " + std::to_string(i) + " " + std::string(150, 'x'), 1.0});
-    build_catalog(contents);
-    const auto file = program_dir / "SHOP.DAT";
-    std::string bytes = zuvo_test::read_file(file);
-    const std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
-    const auto at = bytes.find("Zoo item 150 ");
-    ASSERT_NE(at, std::string::npos);
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at / page * page), page, '\xff');
-    zuvo_test::write_file(file, bytes);
-
-    open_in_program_dir();
-    const auto books = shown_items("Books", {0, 2});
-    ASSERT_TRUE(books[0] && books[1]);
-    EXPECT_EQ(books[1]->line, "Plum");
-    EXPECT_TRUE(reported().empty());
-    EXPECT_EQ(read_item_page("Zoo", 140, 20), std::nullopt);
-    EXPECT_EQ(reported(), std::vector<int>{kErrMarkedInvalid});
-}
-
 TEST_F(CatalogReader, SectionsAndScripts) {
     EXPECT_EQ(system_text("Title"), "The Shop\n");
     EXPECT_EQ(system_text("Payment"), "VISA\nCheck\n");
