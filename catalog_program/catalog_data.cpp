@@ -1,6 +1,7 @@
 #include "catalog_program/catalog_data.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "catalog_program/store_traps.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/record_codec.h"
 
 namespace cp {
 namespace {
@@ -50,6 +52,17 @@ std::optional<ShownItem> shown_of(const rt::TaggedRecord& record) {
     return ShownItem{std::get<0>(*f).value, std::get<1>(*f).value};
 }
 
+// The line and price of a stored product record, read in place; nothing
+// for a record of another shape or kind.
+std::optional<std::pair<std::string_view, double>> shown_in(std::string_view bytes) {
+    using Kind = rt::FieldView::Kind;
+    std::array<rt::FieldView, 3> f;
+    if (rt::view_fields(bytes, f) != 3 || !f[0].is(Kind::text, "line") || !f[1].is(Kind::real, "price") ||
+        !f[2].is(Kind::text, "desc"))
+        return std::nullopt;
+    return std::pair{f[0].text, f[1].real};
+}
+
 // Damage of the file that SQLite does not see: the builder's layout broken.
 [[noreturn]] void damaged() { rt::raise(rt::db::kErrMarkedInvalid); }
 
@@ -79,6 +92,18 @@ std::optional<rt::TaggedRecord> product_record(const CategoryEntry& e, int item)
     auto* record = std::get_if<rt::TaggedRecord>(&term);
     if (!record || !shown_of(*record)) damaged();
     return std::move(*record);
+}
+
+// Each key of the category with its record's stored bytes, in key order;
+// a record that is no record at all is damage (1317).
+template <class Each>
+void each_product(const CategoryEntry& e, Each&& each) {
+    if (auto code = rt::trap([&] {
+            rt::db::each_index_record(e.index, [&](std::string_view key, rt::db::RecordRef, std::string_view bytes) {
+                each(key, bytes);
+            });
+        }))
+        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
 }
 
 // The record under the item's key, or nothing (an item beyond the
@@ -225,19 +250,16 @@ std::vector<std::optional<ShownItem>> shown_items(const std::string& category, c
         const auto item = item_of_key(key, e->last);
         return item ? place[static_cast<std::size_t>(*item)] : kNone;
     };
-    std::vector<rt::db::KeyedRecord> keyed;
-    if (auto code = rt::trap([&] {
-            keyed = rt::db::index_records(e->index, [&](std::string_view k) { return place_of(k) != kNone; });
-        }))
-        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
     std::vector<std::optional<ShownItem>> found(static_cast<std::size_t>(places));
-    for (const auto& k : keyed) {
-        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        auto shown = record ? shown_of(*record) : std::nullopt;
+    each_product(*e, [&](std::string_view key, std::string_view bytes) {
+        const int at = place_of(key);
+        if (at == kNone) return;
+        auto& item = found[static_cast<std::size_t>(at)];
+        if (item) return;  // the first of equal keys, as a search finds it
+        const auto shown = shown_in(bytes);
         if (!shown) damaged();
-        auto& item = found[static_cast<std::size_t>(place_of(k.key))];
-        if (!item) item = std::move(shown);  // the first of equal keys, as a search finds it
-    }
+        item = ShownItem{std::string(shown->first), shown->second};
+    });
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i] < 0 || items[i] > e->last) continue;  // beyond the category's items
         out[i] = found[static_cast<std::size_t>(place[static_cast<std::size_t>(items[i])])];
@@ -256,21 +278,17 @@ const std::vector<std::string>& catalog_lines(const std::string& category) try {
     if (e == reader().categories.end() || e->last < 0) return none;
     if (e->lines.size() == static_cast<std::size_t>(e->last + 1)) return e->lines;
     rt::db::Reading reading(kMaster);
-    std::vector<rt::db::KeyedRecord> keyed;
-    if (auto code = rt::trap([&] { keyed = rt::db::index_records(e->index); }))
-        *code == rt::db::kErrNotOurs ? damaged() : rt::raise(*code);
     // The keys come in byte order ("10" before "2"): each goes to its number.
     std::vector<std::optional<std::string>> found(static_cast<std::size_t>(e->last) + 1);
-    for (auto& k : keyed) {
-        const auto item = item_of_key(k.key, e->last);
+    each_product(*e, [&](std::string_view key, std::string_view bytes) {
+        const auto item = item_of_key(key, e->last);
         if (!item) damaged();
         auto& line = found[static_cast<std::size_t>(*item)];
-        if (line) continue;  // the first of equal keys, as a search finds it
-        const auto* record = std::get_if<rt::TaggedRecord>(&k.record);
-        auto shown = record ? shown_of(*record) : std::nullopt;
+        if (line) return;  // the first of equal keys, as a search finds it
+        const auto shown = shown_in(bytes);
         if (!shown) damaged();
-        line = std::move(shown->line);
-    }
+        line = std::string(shown->first);
+    });
     std::vector<std::string> lines;
     lines.reserve(found.size());
     for (auto& line : found) {

@@ -1,6 +1,7 @@
 #include "catalog_program/order_store.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "catalog_program/start_state.h"
 #include "catalog_program/store_traps.h"
 #include "runtime/files.h"
+#include "runtime/record_codec.h"
 #include "runtime/terminal.h"
 
 namespace cp {
@@ -149,19 +151,14 @@ rt::TaggedRecord line_record(int item, const std::string& line) {
     return {{rt::FieldInt{"row", item}, rt::FieldText{"line", line}}};
 }
 
-struct ItemLine {
-    int item = 0;
-    std::string line;
-    bool operator==(const ItemLine&) const = default;
-};
-
-std::optional<ItemLine> line_of(const rt::Term& term) {
-    const auto* record = std::get_if<rt::TaggedRecord>(&term);
-    if (!record || record->fields.size() != 2) return std::nullopt;
-    const auto* row = std::get_if<rt::FieldInt>(&record->fields[0]);
-    const auto* field = std::get_if<rt::FieldText>(&record->fields[1]);
-    if (!row || !field || row->name != "row" || field->name != "line") return std::nullopt;
-    return ItemLine{static_cast<int>(row->value), field->value};
+// The item line of a stored line record, read in place; nothing for a
+// record of another shape.
+std::optional<std::pair<int, std::string_view>> line_of(std::string_view bytes) {
+    std::array<rt::FieldView, 2> f;
+    if (rt::view_fields(bytes, f) != 2 || !f[0].is(rt::FieldView::Kind::integer, "row") ||
+        !f[1].is(rt::FieldView::Kind::text, "line"))
+        return std::nullopt;
+    return std::pair{static_cast<int>(f[0].integer), f[1].text};
 }
 
 // Keeps the item's line: one key search, and a write only when it changed.
@@ -170,7 +167,7 @@ void put_item_line(const std::string& category, int item, const std::string& lin
     const IndexHandle tree = tree_for_storing(name, made);
     const std::string key = key_of(item);
     if (auto ref = rt::db::find_key(tree, key)) {
-        if (line_of(rt::db::fetch_record(kQuantity, *ref)) != ItemLine{item, line})
+        if (rt::db::fetch_record(kQuantity, *ref) != rt::Term(line_record(item, line)))
             rt::db::replace_record(kQuantity, *ref, line_record(item, line));
         return;
     }
@@ -242,14 +239,24 @@ void back_in_program_folder() {
     }
 }
 
-// Whether the record's item number and quantity are ones that an entry
-// gives (an item of 0 to 32767, a quantity of 1 to 9999); a record of
-// another shape has none to look at.
-bool possible_entry(const rt::TaggedRecord& record) {
-    if (!order_entry(record)) return true;
-    const long item = std::get<rt::FieldInt>(record.fields[0]).value;
-    const long qty = std::get<rt::FieldInt>(record.fields[1]).value;
-    return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999;
+// The fields of a stored order record, read in place; nothing for a record
+// of another shape. Raises 1303 for a stored term that is no `r` record.
+struct EntryFields {
+    long item = 0;
+    long qty = 0;
+    double ext = 0.0;
+    // An item number and quantity that an entry gives: an item of 0 to
+    // 32767, a quantity of 1 to 9999.
+    bool possible() const { return item >= 0 && item <= 32767 && qty >= 1 && qty <= 9999; }
+};
+std::optional<EntryFields> entry_fields(std::string_view bytes) {
+    using Kind = rt::FieldView::Kind;
+    std::array<rt::FieldView, 3> f;
+    const auto count = rt::view_fields(bytes, f);
+    if (!count) rt::raise(rt::db::kErrNotOurs);
+    if (*count != 3 || !f[0].is(Kind::integer, "row") || !f[1].is(Kind::integer, "qty") || !f[2].is(Kind::real, "ext"))
+        return std::nullopt;
+    return EntryFields{f[0].integer, f[1].integer, f[2].real};
 }
 
 // Once another program's file has taken the order file's place, a signal
@@ -291,8 +298,9 @@ struct Placement {
 // pass of their chain.
 std::unordered_map<int, StoredLine> kept_lines(const std::string& category) {
     std::unordered_map<int, StoredLine> out;
-    for (auto& stored : rt::db::chain_records(kQuantity, line_store(category)))
-        if (auto line = line_of(stored.record)) out.insert({line->item, StoredLine{stored.ref, std::move(line->line)}});
+    rt::db::each_chain_record(kQuantity, line_store(category), [&](RecordRef ref, std::string_view bytes) {
+        if (auto line = line_of(bytes)) out.try_emplace(line->first, StoredLine{ref, std::string(line->second)});
+    });
     return out;
 }
 
@@ -368,14 +376,14 @@ std::vector<std::optional<Placement>> place_entries(const std::string& category,
 std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::string& category) {
     std::vector<OrderEntry> entries;
     std::vector<RecordRef> refs;
-    for (auto& stored : chain_records(category)) {
+    rt::db::each_chain_record(kQuantity, category, [&](RecordRef ref, std::string_view bytes) {
+        const auto entry = entry_fields(bytes);
+        if (!entry) return;  // of no known shape: adds nothing
         // A quantity that no entry gives: the file is damaged.
-        if (!possible_entry(stored.record)) rt::raise(rt::db::kErrMarkedInvalid);
-        auto entry = order_entry(stored.record);
-        if (!entry) continue;  // of no known shape: adds nothing
-        entries.push_back(*entry);
-        refs.push_back(stored.ref);
-    }
+        if (!entry->possible()) rt::raise(rt::db::kErrMarkedInvalid);
+        entries.push_back({static_cast<int>(entry->item), static_cast<int>(entry->qty), entry->ext});
+        refs.push_back(ref);
+    });
     const std::unordered_map<int, StoredLine> lines = kept_lines(category);
     const auto placed = place_entries(category, entries, lines);
     // The indexes are opened only for a change.

@@ -1230,10 +1230,15 @@ std::vector<std::string> chain_names(Selector sel) {
 
 std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain) {
     std::vector<StoredRecord> out;
+    each_chain_record(sel, chain, [&](RecordRef ref, std::string_view bytes) { out.push_back({ref, decode_term(bytes)}); });
+    return out;
+}
+
+void each_chain_record(Selector sel, std::string_view chain,
+                       const std::function<void(RecordRef ref, std::string_view bytes)>& each) {
     Stmt s(need(sel), kChainRecords);
     s.blob(1, chain);
-    while (s.step()) out.push_back({to_ref(s.col_num(0)), decode_term(s.col_view(1))});
-    return out;
+    while (s.step()) each(to_ref(s.col_num(0)), s.col_view(1));
 }
 
 Term fetch_record(Selector sel, RecordRef ref) {
@@ -1373,15 +1378,19 @@ std::vector<KeyedRecord> index_records(IndexHandle h) {
 }
 
 std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(std::string_view key)>& wanted) {
-    IndexState& st = handle_state(h);
     std::vector<KeyedRecord> out;
+    each_index_record(h, [&](std::string_view key, RecordRef ref, std::string_view bytes) {
+        if (wanted(key)) out.push_back({std::string(key), ref, decode_term(bytes)});
+    });
+    return out;
+}
+
+void each_index_record(IndexHandle h,
+                       const std::function<void(std::string_view key, RecordRef ref, std::string_view bytes)>& each) {
+    IndexState& st = handle_state(h);
     Stmt s(need(st.sel), kTreeRecords);
     s.num(1, st.tree);
-    while (s.step()) {
-        const std::string_view key = s.col_view(0);
-        if (wanted(key)) out.push_back({std::string(key), to_ref(s.col_num(1)), decode_term(s.col_view(2))});
-    }
-    return out;
+    while (s.step()) each(s.col_view(0), to_ref(s.col_num(1)), s.col_view(2));
 }
 
 std::vector<IndexSize> index_sizes(Selector sel) {

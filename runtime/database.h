@@ -224,6 +224,10 @@ struct StoredRecord {
     Term record;
 };
 std::vector<StoredRecord> chain_records(Selector sel, std::string_view chain);
+// The same one pass without decoding: each record's reference and stored
+// bytes (record_codec.h) to `each`; the bytes last until it returns.
+void each_chain_record(Selector sel, std::string_view chain,
+                       const std::function<void(RecordRef ref, std::string_view bytes)>& each);
 
 // 1322 when no record has the reference; 1303 when it does not decode.
 Term fetch_record(Selector sel, RecordRef ref);
@@ -291,6 +295,10 @@ std::vector<KeyedRecord> index_records(IndexHandle h);
 // The same for the keys that `wanted` takes: the others' records are
 // neither decoded nor kept.
 std::vector<KeyedRecord> index_records(IndexHandle h, const std::function<bool(std::string_view key)>& wanted);
+// The same one pass without decoding: each key with its record's reference
+// and stored bytes to `each`; key and bytes last until it returns.
+void each_index_record(IndexHandle h,
+                       const std::function<void(std::string_view key, RecordRef ref, std::string_view bytes)>& each);
 
 // --- Transactions ---
 

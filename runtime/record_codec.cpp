@@ -85,12 +85,13 @@ public:
         return static_cast<long>(v);
     }
     double real() { return std::bit_cast<double>(u64()); }
-    std::string text() {
+    std::string_view text_view() {
         std::size_t n = items();
-        std::string s(in_.substr(pos_, n));
+        std::string_view s = in_.substr(pos_, n);
         pos_ += n;
         return s;
     }
+    std::string text() { return std::string(text_view()); }
     void finish() const {
         if (pos_ != in_.size()) raise(kErrBadRecord);
     }
@@ -161,20 +162,38 @@ void put(Writer& w, const StatementList& list) {
     }
 }
 
-TaggedRecord get_r(Reader& r) {
-    TaggedRecord rec;
-    std::size_t n = r.items();
-    rec.fields.reserve(n);
+// The number of fields of an `r` record to `count`, then each field to
+// `each`, read in place.
+template <class Count, class Each>
+std::size_t each_field(Reader& r, Count&& count, Each&& each) {
+    const std::size_t n = r.items();
+    count(n);
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t kind = r.byte();
-        std::string name = r.text();
+        FieldView f;
+        const std::uint8_t kind = r.byte();
+        f.name = r.text_view();
         switch (kind) {
-            case kFieldText: rec.fields.emplace_back(FieldText{std::move(name), r.text()}); break;
-            case kFieldInt: rec.fields.emplace_back(FieldInt{std::move(name), r.integer()}); break;
-            case kFieldReal: rec.fields.emplace_back(FieldReal{std::move(name), r.real()}); break;
+            case kFieldText: f.text = r.text_view(); break;
+            case kFieldInt: f.integer = r.integer(); break;
+            case kFieldReal: f.real = r.real(); break;
             default: raise(kErrBadRecord);
         }
+        f.kind = static_cast<FieldView::Kind>(kind);
+        each(i, f);
     }
+    return n;
+}
+
+TaggedRecord get_r(Reader& r) {
+    TaggedRecord rec;
+    each_field(r, [&](std::size_t n) { rec.fields.reserve(n); }, [&](std::size_t, const FieldView& f) {
+        std::string name(f.name);
+        switch (f.kind) {
+            case FieldView::Kind::text: rec.fields.emplace_back(FieldText{std::move(name), std::string(f.text)}); break;
+            case FieldView::Kind::integer: rec.fields.emplace_back(FieldInt{std::move(name), f.integer}); break;
+            case FieldView::Kind::real: rec.fields.emplace_back(FieldReal{std::move(name), f.real}); break;
+        }
+    });
     return rec;
 }
 
@@ -211,6 +230,19 @@ std::string encode_term(const Term& term) {
     Writer w;
     std::visit([&](const auto& t) { put(w, t); }, term);
     return w.take();
+}
+
+std::optional<std::size_t> view_fields(std::string_view bytes, std::span<FieldView> out) {
+    Reader r(bytes);
+    if (r.byte() != kTagR) {
+        decode_term(bytes);  // raises for bytes that are no record at all
+        return std::nullopt;
+    }
+    const std::size_t n = each_field(r, [](std::size_t) {}, [&](std::size_t i, const FieldView& f) {
+        if (i < out.size()) out[i] = f;
+    });
+    r.finish();
+    return n;
 }
 
 Term decode_term(std::string_view bytes) {

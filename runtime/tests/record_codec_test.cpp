@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <type_traits>
+#include <vector>
 
 #include "runtime/error.h"
 #include "runtime/record_codec.h"
@@ -107,6 +109,66 @@ TEST(RecordCodec, RandomBytesNeverCrash) {
         for (char& c : s) c = static_cast<char>(byte(rng));
         if (!s.empty()) s[0] = static_cast<char>(1 + i % 5);
         EXPECT_EQ(trap([&] { decode_term(s); }).value_or(kErrBadRecord), kErrBadRecord);
+    }
+}
+
+// Whether reading the bytes in place tells what decoding them does: the same
+// error, no fields for a term of another kind, and the same fields of an
+// `r` record (as many as the view holds, and their number).
+::testing::AssertionResult view_agrees(std::string_view bytes) {
+    std::optional<Term> term;
+    const auto decoded = trap([&] { term = decode_term(bytes); });
+    for (std::size_t room : {0, 1, 3}) {
+        std::vector<FieldView> views(room);
+        bool fields = false;
+        std::size_t count = 0;
+        const auto viewed = trap([&] {
+            const auto n = view_fields(bytes, views);
+            fields = n.has_value();
+            count = n.value_or(0);
+        });
+        if (viewed != decoded) return ::testing::AssertionFailure() << "error " << viewed.value_or(0);
+        if (decoded) continue;
+        const auto* record = std::get_if<TaggedRecord>(&*term);
+        if (!record) {
+            if (fields) return ::testing::AssertionFailure() << "fields of a term of another kind";
+            continue;
+        }
+        if (!fields || count != record->fields.size()) return ::testing::AssertionFailure() << "count " << count;
+        for (std::size_t i = 0; i < std::min(room, record->fields.size()); ++i) {
+            const FieldView& v = views[i];
+            const bool same = std::visit(
+                [&](const auto& f) {
+                    using F = std::decay_t<decltype(f)>;
+                    if (v.name != f.name) return false;
+                    if constexpr (std::is_same_v<F, FieldText>) return v.kind == FieldView::Kind::text && v.text == f.value;
+                    if constexpr (std::is_same_v<F, FieldInt>) return v.kind == FieldView::Kind::integer && v.integer == f.value;
+                    if constexpr (std::is_same_v<F, FieldReal>)
+                        return v.kind == FieldView::Kind::real &&
+                               std::bit_cast<std::uint64_t>(v.real) == std::bit_cast<std::uint64_t>(f.value);
+                },
+                record->fields[i]);
+            if (!same) return ::testing::AssertionFailure() << "field " << i;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RecordCodec, AReadInPlaceTellsWhatTheDecodedRecordHolds) {
+    for (const Term& t : samples()) {
+        const std::string bytes = encode_term(t);
+        EXPECT_TRUE(view_agrees(bytes));
+        for (std::size_t n = 0; n < bytes.size(); n += (bytes.size() > 4000 ? 997 : 1))
+            EXPECT_TRUE(view_agrees(std::string_view(bytes).substr(0, n))) << n;
+        EXPECT_TRUE(view_agrees(bytes + '\0'));
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255), len(0, 40);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s(static_cast<std::size_t>(len(rng)), '\0');
+        for (char& c : s) c = static_cast<char>(byte(rng));
+        if (!s.empty()) s[0] = static_cast<char>(1 + i % 5);
+        EXPECT_TRUE(view_agrees(s)) << i;
     }
 }
 
