@@ -170,7 +170,9 @@ bool open_catalog(const std::string& base_name) {
     r.base_name = base_name;
     std::vector<std::string> names;
     std::vector<rt::db::IndexSize> sizes;
-    bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT"); });
+    // Only what the start needs is read of it: damage elsewhere is met, and
+    // reported, where its page is read.
+    bool ok = reported([&] { rt::db::open_database(kMaster, base_name + ".DAT", {.check_whole = false}); });
     {
         // Read as one state of the file, beside any other reader of it.
         std::optional<rt::db::Reading> reading;

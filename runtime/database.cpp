@@ -165,6 +165,45 @@ using held::FileId;
 constexpr std::string_view kJournal = "-journal";
 constexpr held::Placing kDatabasePlacing{.hold_old = true, .companion = kJournal};
 
+// Bounds the work SQLite does on a file that was not checked whole to a
+// measure of the file's size, whatever its damage makes SQLite walk (a
+// tree whose pages are reached along more paths than it has keys is walked
+// for ever): once spent, the connection's statement is interrupted.
+class StepBudget {
+public:
+    // Virtual machine steps per check, and checks per page of the file:
+    // far more than any statement, or a whole copy, takes on a sound file.
+    static constexpr int kStepsPerCheck = 1000;
+    static constexpr std::int64_t kChecksPerPage = 200;
+
+    StepBudget() = default;
+    StepBudget(const StepBudget&) = delete;
+    StepBudget& operator=(const StepBudget&) = delete;
+    ~StepBudget() { stop(); }
+
+    void watch(sqlite3* conn, const std::string& file) {
+        struct stat st {};
+        const std::int64_t bytes = ::stat(file.c_str(), &st) == 0 ? st.st_size : 0;
+        full_ = (bytes / 4096 + 16) * kChecksPerPage;
+        left_ = full_;
+        conn_ = conn;
+        sqlite3_progress_handler(conn_, kStepsPerCheck, &StepBudget::check, this);
+    }
+    void stop() {
+        if (conn_) sqlite3_progress_handler(conn_, 0, nullptr, nullptr);
+        conn_ = nullptr;
+    }
+    // The whole budget again, for the next statement.
+    void renew() { left_ = full_; }
+    bool spent() const { return conn_ && left_ < 0; }
+
+private:
+    static int check(void* self) { return --static_cast<StepBudget*>(self)->left_ < 0 ? 1 : 0; }
+    sqlite3* conn_ = nullptr;
+    std::int64_t full_ = 0;
+    std::int64_t left_ = 0;
+};
+
 struct Database {
     // The descriptor that carries a hold (flock). First member, so closed
     // after the connection: closing a descriptor of the file drops the POSIX
@@ -181,6 +220,9 @@ struct Database {
     bool doomed = false;   // the scopes' transaction has been rolled back
     std::unique_ptr<KeptCopy> kept;  // with Access::keep_copy
     sqlite3_int64 changes_at_begin = 0;  // of the outermost scope
+    // Each statement's, on a file opened without the whole check. Last
+    // member: it lets go of the connection before the connection closes.
+    StepBudget budget;
 };
 
 struct IndexState {
@@ -276,6 +318,11 @@ int code_of(Database* d, sqlite3* conn, int rc) {
             return os_code(conn) == 7031 ? kErrDriveNotReady : os_code(conn);
         case SQLITE_CANTOPEN: return os_code(conn);
         case SQLITE_NOMEM: return 1001;
+        case SQLITE_INTERRUPT:
+            if (!d || !d->budget.spent()) return kErrBadHandle;
+            d->budget.renew();  // the mark is written on the same connection
+            mark_invalid(*d);
+            return kErrMarkedInvalid;
         default: return kErrBadHandle;
     }
 }
@@ -326,6 +373,7 @@ void note_header(Database& d) {
 class Stmt {
 public:
     Stmt(Database& d, Query q) : d_(d) {
+        d.budget.renew();
         s_ = prepared(d, d.c, q);
         if (sqlite3* copy = following_copy(d); copy && !sqlite3_stmt_readonly(s_)) copy_ = prepared(d, d.kept->copy, q);
     }
@@ -672,10 +720,11 @@ void open_file(Selector sel, std::string_view file, bool accept_invalid, const A
             int code = code_of(nullptr, d->c.conn, rc);
             raise(code == kErrBadHandle ? kErrNotOurs : code);
         }
-        if (mark.value_or(1) != 0 || !quick_check_ok(*d)) {
+        if (mark.value_or(1) != 0 || (access.check_whole && !quick_check_ok(*d))) {
             mark_invalid(*d);
             raise(kErrMarkedInvalid);
         }
+        if (!access.check_whole) d->budget.watch(d->c.conn, d->host_file);
     }
     best_effort(d->c.conn, durable_commits(*d));
     d->salvage = accept_invalid;
@@ -819,30 +868,15 @@ void copy_trees(Database& from, Database& to, const std::set<std::int64_t>& copi
     }
 }
 
-// Bounds the work the copy does on its source to a measure of the file's
-// size, whatever the damage makes SQLite walk: once it is spent, every
-// statement on the source is interrupted and the copy keeps what it has.
+// The copy's work on its source is bounded as a whole: once the budget is
+// spent, every statement on the source is interrupted and the copy keeps
+// what it has.
 class SalvageBudget {
 public:
-    // Virtual machine steps per check, and checks per page of the file:
-    // far more than a whole copy of a sound file takes.
-    static constexpr int kStepsPerCheck = 1000;
-    static constexpr std::int64_t kChecksPerPage = 200;
-
-    explicit SalvageBudget(Database& from) : conn_(from.c.conn) {
-        struct stat st {};
-        std::int64_t bytes = ::stat(from.host_file.c_str(), &st) == 0 ? st.st_size : 0;
-        left_ = (bytes / 4096 + 16) * kChecksPerPage;
-        sqlite3_progress_handler(conn_, kStepsPerCheck, &SalvageBudget::check, this);
-    }
-    ~SalvageBudget() { sqlite3_progress_handler(conn_, 0, nullptr, nullptr); }
-    SalvageBudget(const SalvageBudget&) = delete;
-    SalvageBudget& operator=(const SalvageBudget&) = delete;
+    explicit SalvageBudget(Database& from) { budget_.watch(from.c.conn, from.host_file); }
 
 private:
-    static int check(void* self) { return --static_cast<SalvageBudget*>(self)->left_ < 0 ? 1 : 0; }
-    sqlite3* conn_;
-    std::int64_t left_ = 0;
+    StepBudget budget_;
 };
 
 // Keeps other programs from writing a database file while it is read in
@@ -1224,6 +1258,12 @@ std::vector<std::string> chain_names(Selector sel) {
         Stmt s(d, kNextChain);
         s.blob(1, names.back());
         if (!s.step()) return names;
+        // The search trusts the index's order: in a damaged one the next
+        // name can come back again, and the names would never end.
+        if (s.col_view(0) <= std::string_view(names.back())) {
+            mark_invalid(d);
+            raise(kErrMarkedInvalid);
+        }
         names.push_back(s.col_blob(0));
     }
 }

@@ -91,6 +91,9 @@ struct Access {
     // content_kept): a copy of its content in memory follows every store,
     // and the file carries a mark of this run from its first store on.
     bool keep_copy = false;
+    // The whole file is checked (SQLite's quick check) before it is used.
+    // When false, damage is met where a page is read, and reported there.
+    bool check_whole = true;
 };
 
 // An index that a new database file holds from the start.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <csignal>
 #include <random>
 
@@ -106,6 +107,95 @@ TEST_F(CatalogReader, ShownItemsByKeyOrInOnePassAndDamageWhereRead) {
     EXPECT_EQ(read_item("Games", 5), std::nullopt);
     EXPECT_FALSE(read_item_page("Games", 0, 10));
     EXPECT_EQ(reported(), (std::vector<int>{kErrMarkedInvalid, kErrMarkedInvalid}));
+}
+
+// A damaged page of products that the start does not read: the catalog
+// opens, the ordered items read as they are, and the damage is met, and
+// reported, where the page is read.
+TEST_F(ShellTest, ADamagedPageIsMetWhereItIsRead) {
+    CatalogContents contents = default_catalog();
+    auto& zoo = contents.categories["Zoo"];
+    for (int i = 0; i < 300; ++i) zoo.push_back({"Zoo item " + std::to_string(i) + " " + std::string(150, 'x'), 1.0});
+    build_catalog(contents);
+    const auto file = program_dir / "SHOP.DAT";
+    std::string bytes = zuvo_test::read_file(file);
+    const std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const auto at = bytes.find("Zoo item 150 ");
+    ASSERT_NE(at, std::string::npos);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at / page * page), page, '\xff');
+    zuvo_test::write_file(file, bytes);
+
+    open_in_program_dir();
+    const auto books = shown_items("Books", {0, 2});
+    ASSERT_TRUE(books[0] && books[1]);
+    EXPECT_EQ(books[1]->line, "Plum");
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(read_item_page("Zoo", 140, 20), std::nullopt);
+    EXPECT_EQ(reported(), std::vector<int>{kErrMarkedInvalid});
+}
+
+std::uint32_t big_endian(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+void put_big_endian(std::string& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * (3 - i)));
+}
+
+// A catalog whose index tree is reached along more paths than it has keys
+// (twelve copies of its widest inner page one below the other, each copy's
+// children all the next copy): SQLite would walk it for ever, and the start,
+// which does not check the file whole, refuses it as damaged in bounded time.
+TEST_F(ShellTest, ATreeWalkedForEverIsDamageAtStart) {
+    CatalogContents contents = default_catalog();
+    auto& zoo = contents.categories["Zoo"];
+    for (int i = 0; i < 3000; ++i) zoo.push_back({"Zoo item " + std::to_string(i), 1.0});
+    build_catalog(contents);
+    const auto file = program_dir / "SHOP.DAT";
+    std::string bytes = zuvo_test::read_file(file);
+    const std::size_t size = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const std::size_t pages = bytes.size() / size;
+    auto cells = [&](std::size_t n) {
+        return (static_cast<unsigned char>(bytes[n * size + 3]) << 8) | static_cast<unsigned char>(bytes[n * size + 4]);
+    };
+    // The inner page of an index tree (type 2) with the most cells; page 1
+    // (index 0) holds the file's header.
+    std::size_t widest = 0;
+    for (std::size_t n = 1; n < pages; ++n)
+        if (bytes[n * size] == 2 && (!widest || cells(n) > cells(widest))) widest = n;
+    ASSERT_NE(widest, 0u);
+    ASSERT_GE(cells(widest), 4);
+    const std::string inner = bytes.substr(widest * size, size);
+    const std::size_t first_cell = (static_cast<unsigned char>(inner[12]) << 8) | static_cast<unsigned char>(inner[13]);
+    const std::uint32_t first_child = big_endian(inner, first_cell);
+    auto point_all = [&](std::size_t page_start, std::uint32_t to) {
+        const int n = (static_cast<unsigned char>(bytes[page_start + 3]) << 8) | static_cast<unsigned char>(bytes[page_start + 4]);
+        for (int c = 0; c < n; ++c) {
+            const std::size_t at = page_start + 12 + 2 * static_cast<std::size_t>(c);
+            const std::size_t cell = (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+            put_big_endian(bytes, page_start + cell, to);
+        }
+        put_big_endian(bytes, page_start + 8, to);  // the right-most child
+    };
+    std::size_t above = widest;
+    for (int copy = 0; copy < 12; ++copy) {
+        const std::size_t n = bytes.size() / size;
+        bytes += inner;
+        point_all(above * size, static_cast<std::uint32_t>(n + 1));  // page numbers count from 1
+        above = n;
+    }
+    point_all(above * size, first_child);
+    put_big_endian(bytes, 28, static_cast<std::uint32_t>(bytes.size() / size));  // the file's page count
+    zuvo_test::write_file(file, bytes);
+
+    rt::set_current_directory(program_dir.string());
+    set_catalog_location(kInFile);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(open_catalog("SHOP"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(catalog_open_error(), kErrMarkedInvalid);
 }
 
 TEST_F(CatalogReader, SectionsAndScripts) {
