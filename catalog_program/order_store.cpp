@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -283,11 +284,6 @@ bool order_file_in_place() {
     return !code || order_failed(*code);
 }
 
-struct StoredLine {
-    RecordRef ref;
-    std::string line;
-};
-
 struct Placement {
     int item = 0;
     std::string line;             // the line the item shows
@@ -295,14 +291,41 @@ struct Placement {
 };
 
 // The lines kept for the category's entries, by item number, read in one
-// pass of their chain.
-std::unordered_map<int, StoredLine> kept_lines(const std::string& category) {
-    std::unordered_map<int, StoredLine> out;
-    rt::db::each_chain_record(kQuantity, line_store(category), [&](RecordRef ref, std::string_view bytes) {
-        if (auto line = line_of(bytes)) out.try_emplace(line->first, StoredLine{ref, std::string(line->second)});
-    });
-    return out;
-}
+// pass of their chain; their texts are kept together, one allocation for
+// them all.
+class KeptLines {
+public:
+    struct Kept {
+        RecordRef ref;
+        std::string_view line;
+    };
+
+    explicit KeptLines(const std::string& category) {
+        rt::db::each_chain_record(kQuantity, line_store(category), [&](RecordRef ref, std::string_view bytes) {
+            if (auto line = line_of(bytes)) {
+                lines_.push_back({line->first, ref, text_.size(), line->second.size()});
+                text_.append(line->second);
+            }
+        });
+        // Of two lines kept for one item, the first in the chain is its own.
+        std::stable_sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.item < b.item; });
+    }
+
+    std::optional<Kept> find(int item) const {
+        auto it = std::lower_bound(lines_.begin(), lines_.end(), item, [](const Line& l, int i) { return l.item < i; });
+        if (it == lines_.end() || it->item != item) return std::nullopt;
+        return Kept{it->ref, std::string_view(text_).substr(it->at, it->size)};
+    }
+
+private:
+    struct Line {
+        int item;
+        RecordRef ref;
+        std::size_t at, size;  // in text_
+    };
+    std::string text_;
+    std::vector<Line> lines_;
+};
 
 // Where each entry of the category goes in the catalog as it is now, and
 // the line it keeps there; nothing for an entry that is dropped. An entry
@@ -313,7 +336,7 @@ std::unordered_map<int, StoredLine> kept_lines(const std::string& category) {
 // So two entries never end on one item.
 std::vector<std::optional<Placement>> place_entries(const std::string& category,
                                                     const std::vector<OrderEntry>& entries,
-                                                    const std::unordered_map<int, StoredLine>& lines) {
+                                                    const KeptLines& lines) {
     std::vector<std::optional<Placement>> out(entries.size());
     if (entries.empty()) return out;
     // What the entries' own items show, read together.
@@ -321,12 +344,12 @@ std::vector<std::optional<Placement>> place_entries(const std::string& category,
     items.reserve(entries.size());
     for (const auto& e : entries) items.push_back(e.item);
     std::vector<std::optional<ShownItem>> here = shown_items(category, items);
-    auto line_of_entry = [&](const OrderEntry& e) -> const std::string* {
-        auto it = lines.find(e.item);
-        return it == lines.end() ? nullptr : &it->second.line;
+    auto line_of_entry = [&](const OrderEntry& e) -> std::optional<std::string_view> {
+        if (auto kept = lines.find(e.item)) return kept->line;
+        return std::nullopt;
     };
     // Item numbers are 0 to 32767 (possible_entry).
-    std::vector<bool> taken(32768);
+    std::bitset<32768> taken;
     auto take = [&](int item) {
         if (taken[static_cast<std::size_t>(item)]) return false;
         taken[static_cast<std::size_t>(item)] = true;
@@ -334,7 +357,7 @@ std::vector<std::optional<Placement>> place_entries(const std::string& category,
     };
     std::vector<std::size_t> moving;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string* line = line_of_entry(entries[i]);
+        const auto line = line_of_entry(entries[i]);
         auto& shown = here[i];
         if (shown && (!line || *line == shown->line)) {
             if (take(entries[i].item)) out[i] = Placement{entries[i].item, std::move(shown->line), shown->price};
@@ -349,7 +372,7 @@ std::vector<std::optional<Placement>> place_entries(const std::string& category,
     const std::vector<std::string>& every = catalog_lines(category);
     for (std::size_t n = 0; n < every.size(); ++n) items_of_line[every[n]].push_back(static_cast<int>(n));
     for (std::size_t i : moving) {
-        auto& free = items_of_line[*line_of_entry(entries[i])];
+        auto& free = items_of_line[std::string(*line_of_entry(entries[i]))];
         while (!free.empty() && taken[static_cast<std::size_t>(free.front())]) free.pop_front();
         if (free.empty()) continue;
         out[i] = Placement{free.front(), every[static_cast<std::size_t>(free.front())], std::nullopt};
@@ -384,7 +407,7 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
         entries.push_back({static_cast<int>(entry->item), static_cast<int>(entry->qty), entry->ext});
         refs.push_back(ref);
     });
-    const std::unordered_map<int, StoredLine> lines = kept_lines(category);
+    const KeptLines lines(category);
     const auto placed = place_entries(category, entries, lines);
     // The indexes are opened only for a change.
     bool made = false;
@@ -400,8 +423,7 @@ std::vector<std::pair<OrderEntry, RecordRef>> reconcile_category(const std::stri
     std::vector<std::pair<OrderEntry, RecordRef>> kept;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const OrderEntry& old = entries[i];
-        auto found = lines.find(old.item);
-        const StoredLine* line = found == lines.end() ? nullptr : &found->second;
+        const auto line = lines.find(old.item);
         if (!placed[i]) {
             rt::db::delete_record(kQuantity, refs[i]);
             rt::db::delete_key(orders_index(), key_of(old.item), refs[i]);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -675,6 +676,15 @@ int copy_whole(sqlite3* from, sqlite3* to) {
     return rc == SQLITE_DONE ? finished : rc;
 }
 
+// A random mark for this run: from the kernel's generator, which has no
+// file to open.
+std::int64_t run_mark() {
+    std::uint64_t mark = 0;
+    if (::getrandom(&mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark)) return static_cast<std::int64_t>(mark);
+    std::random_device random;
+    return (static_cast<std::int64_t>(random()) << 32) ^ random();
+}
+
 // Starts the copy in memory of a held file just opened or made, with the
 // mark the file holds, its header and a mark for this run.
 void keep_copy(Database& d) {
@@ -683,8 +693,7 @@ void keep_copy(Database& d) {
     int rc = sqlite3_open_v2(":memory:", &kept->copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = copy_whole(d.c.conn, kept->copy.conn);
     if (rc != SQLITE_OK) raise(code_of(nullptr, d.c.conn, rc));
-    std::random_device random;
-    kept->run_mark = (static_cast<std::int64_t>(random()) << 32) ^ random();
+    kept->run_mark = run_mark();
     kept->file_mark = stored_mark(d);
     d.kept = std::move(kept);
     note_header(d);
