@@ -198,6 +198,20 @@ TEST_F(ShellTest, ATreeWalkedForEverIsDamageAtStart) {
     EXPECT_EQ(catalog_open_error(), kErrMarkedInvalid);
 }
 
+// The damaged catalog the fuzzer found: the search for the chain after a
+// name gives a name again, so that the names never ended; the start
+// refuses it as damaged.
+TEST_F(ShellTest, ChainNamesThatComeBackAreDamageAtStart) {
+    build_catalog();
+    zuvo_test::write_file(program_dir / "SHOP.DAT",
+                          zuvo_test::read_file(std::filesystem::path(ZUVO_SOURCE_DIR) /
+                                               "fuzz/corpus/catalog_data/cyclic-tree-refused-at-open"));
+    rt::set_current_directory(program_dir.string());
+    set_catalog_location(kInFile);
+    EXPECT_FALSE(open_catalog("SHOP"));
+    EXPECT_EQ(catalog_open_error(), kErrMarkedInvalid);
+}
+
 TEST_F(CatalogReader, SectionsAndScripts) {
     EXPECT_EQ(system_text("Title"), "The Shop\n");
     EXPECT_EQ(system_text("Payment"), "VISA\nCheck\n");
