@@ -348,7 +348,7 @@ std::vector<std::optional<Placement>> place_entries(const std::string& category,
         if (auto kept = lines.find(e.item)) return kept->line;
         return std::nullopt;
     };
-    // Item numbers are 0 to 32767 (possible_entry).
+    // Item numbers are 0 to 32767 (EntryFields::possible).
     std::bitset<32768> taken;
     auto take = [&](int item) {
         if (taken[static_cast<std::size_t>(item)]) return false;
