@@ -101,15 +101,24 @@ TEST(RecordCodec, MalformedBytesAre1303) {
     EXPECT_EQ(decode_error(std::string("\x05\x01\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x01\x01\x00", 16)), 0);
 }
 
-TEST(RecordCodec, RandomBytesNeverCrash) {
-    std::mt19937 rng(7);
+// 20,000 strings of up to 40 random bytes, each but the empty one led by
+// the tag of a kind of record.
+std::vector<std::string> random_records(unsigned seed) {
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> byte(0, 255), len(0, 40);
+    std::vector<std::string> out;
     for (int i = 0; i < 20000; ++i) {
         std::string s(static_cast<std::size_t>(len(rng)), '\0');
         for (char& c : s) c = static_cast<char>(byte(rng));
         if (!s.empty()) s[0] = static_cast<char>(1 + i % 5);
-        EXPECT_EQ(trap([&] { decode_term(s); }).value_or(kErrBadRecord), kErrBadRecord);
+        out.push_back(std::move(s));
     }
+    return out;
+}
+
+TEST(RecordCodec, RandomBytesNeverCrash) {
+    for (const std::string& s : random_records(7))
+        EXPECT_EQ(trap([&] { decode_term(s); }).value_or(kErrBadRecord), kErrBadRecord);
 }
 
 // Whether reading the bytes in place tells what decoding them does: the same
@@ -162,14 +171,7 @@ TEST(RecordCodec, AReadInPlaceTellsWhatTheDecodedRecordHolds) {
             EXPECT_TRUE(view_agrees(std::string_view(bytes).substr(0, n))) << n;
         EXPECT_TRUE(view_agrees(bytes + '\0'));
     }
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> byte(0, 255), len(0, 40);
-    for (int i = 0; i < 20000; ++i) {
-        std::string s(static_cast<std::size_t>(len(rng)), '\0');
-        for (char& c : s) c = static_cast<char>(byte(rng));
-        if (!s.empty()) s[0] = static_cast<char>(1 + i % 5);
-        EXPECT_TRUE(view_agrees(s)) << i;
-    }
+    for (const std::string& s : random_records(11)) EXPECT_TRUE(view_agrees(s));
 }
 
 }  // namespace
