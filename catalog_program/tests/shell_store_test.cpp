@@ -109,6 +109,17 @@ TEST_F(CatalogReader, ShownItemsByKeyOrInOnePassAndDamageWhereRead) {
     EXPECT_EQ(reported(), (std::vector<int>{kErrMarkedInvalid, kErrMarkedInvalid}));
 }
 
+// A file's big-endian numbers of `bytes` bytes (SQLite's page fields).
+std::uint32_t big_endian(const std::string& b, std::size_t at, std::size_t bytes = 4) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+void put_big_endian(std::string& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * (3 - i)));
+}
+
 // A damaged page of products that the start does not read: the catalog
 // opens, the ordered items read as they are, and the damage is met, and
 // reported, where the page is read.
@@ -119,7 +130,7 @@ TEST_F(ShellTest, ADamagedPageIsMetWhereItIsRead) {
     build_catalog(contents);
     const auto file = program_dir / "SHOP.DAT";
     std::string bytes = zuvo_test::read_file(file);
-    const std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const std::size_t page = big_endian(bytes, 16, 2);
     const auto at = bytes.find("Zoo item 150 ");
     ASSERT_NE(at, std::string::npos);
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at / page * page), page, '\xff');
@@ -134,16 +145,6 @@ TEST_F(ShellTest, ADamagedPageIsMetWhereItIsRead) {
     EXPECT_EQ(reported(), std::vector<int>{kErrMarkedInvalid});
 }
 
-std::uint32_t big_endian(const std::string& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
-void put_big_endian(std::string& b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * (3 - i)));
-}
-
 // A catalog whose index tree is reached along more paths than it has keys
 // (twelve copies of its widest inner page one below the other, each copy's
 // children all the next copy): SQLite would walk it for ever, and the start,
@@ -155,28 +156,21 @@ TEST_F(ShellTest, ATreeWalkedForEverIsDamageAtStart) {
     build_catalog(contents);
     const auto file = program_dir / "SHOP.DAT";
     std::string bytes = zuvo_test::read_file(file);
-    const std::size_t size = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const std::size_t size = big_endian(bytes, 16, 2);
     const std::size_t pages = bytes.size() / size;
-    auto cells = [&](std::size_t n) {
-        return (static_cast<unsigned char>(bytes[n * size + 3]) << 8) | static_cast<unsigned char>(bytes[n * size + 4]);
-    };
+    auto cells = [&](std::size_t n) { return big_endian(bytes, n * size + 3, 2); };
     // The inner page of an index tree (type 2) with the most cells; page 1
     // (index 0) holds the file's header.
     std::size_t widest = 0;
     for (std::size_t n = 1; n < pages; ++n)
         if (bytes[n * size] == 2 && (!widest || cells(n) > cells(widest))) widest = n;
     ASSERT_NE(widest, 0u);
-    ASSERT_GE(cells(widest), 4);
+    ASSERT_GE(cells(widest), 4u);
     const std::string inner = bytes.substr(widest * size, size);
-    const std::size_t first_cell = (static_cast<unsigned char>(inner[12]) << 8) | static_cast<unsigned char>(inner[13]);
-    const std::uint32_t first_child = big_endian(inner, first_cell);
+    const std::uint32_t first_child = big_endian(inner, big_endian(inner, 12, 2));
     auto point_all = [&](std::size_t page_start, std::uint32_t to) {
-        const int n = (static_cast<unsigned char>(bytes[page_start + 3]) << 8) | static_cast<unsigned char>(bytes[page_start + 4]);
-        for (int c = 0; c < n; ++c) {
-            const std::size_t at = page_start + 12 + 2 * static_cast<std::size_t>(c);
-            const std::size_t cell = (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
-            put_big_endian(bytes, page_start + cell, to);
-        }
+        const std::uint32_t n = big_endian(bytes, page_start + 3, 2);
+        for (std::size_t c = 0; c < n; ++c) put_big_endian(bytes, page_start + big_endian(bytes, page_start + 12 + 2 * c, 2), to);
         put_big_endian(bytes, page_start + 8, to);  // the right-most child
     };
     std::size_t above = widest;
