@@ -100,24 +100,27 @@ int failed(int e) {
     return -1;
 }
 
+// A sync of the file system's, noted when it succeeds; a folder's fails
+// as the file system is set to.
+int synced(int (*real)(int), int fd) {
+    if (shim::file_system.folder_sync_error && is_folder(fd)) return failed(shim::file_system.folder_sync_error);
+    const int rc = real(fd);
+    if (rc == 0) note_sync(fd);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" {
 
 int fsync(int fd) {
     static auto real = next<int (*)(int)>("fsync");
-    if (shim::file_system.folder_sync_error && is_folder(fd)) return failed(shim::file_system.folder_sync_error);
-    int rc = real(fd);
-    if (rc == 0) note_sync(fd);
-    return rc;
+    return synced(real, fd);
 }
 
 int fdatasync(int fd) {
     static auto real = next<int (*)(int)>("fdatasync");
-    if (shim::file_system.folder_sync_error && is_folder(fd)) return failed(shim::file_system.folder_sync_error);
-    int rc = real(fd);
-    if (rc == 0) note_sync(fd);
-    return rc;
+    return synced(real, fd);
 }
 
 int rename(const char* from, const char* to) {
